@@ -1,0 +1,12 @@
+#pragma once
+
+#include "config/app_config.h"
+#include "shell/app_context.h"
+
+namespace travalto {
+
+// The embedded application context: configuration, the sign-in page (with
+// the server origin filled in) and the 32 x 32 icon.
+AppContext build_app_context(AppConfig config);
+
+} // namespace travalto

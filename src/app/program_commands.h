@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/command_table.h"
+
+namespace travalto {
+
+// The commands that web content may invoke through the bridge.
+CommandTable program_commands();
+
+} // namespace travalto

@@ -1,0 +1,47 @@
+#include "app/run.h"
+
+#include "app/app_context.h"
+#include "app/logging_plugin.h"
+#include "app/program_commands.h"
+#include "app/setup_hook.h"
+#include "shell/app_builder.h"
+#include "shell/fatal.h"
+#include "shell/pending_update.h"
+#include "shell/stack_thread.h"
+
+#include <optional>
+
+namespace travalto {
+
+namespace {
+
+constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+
+} // namespace
+
+int run(int& argc, char** argv, AppConfig config) {
+    auto pending = std::make_shared<PendingUpdateCell>();
+
+    AppBuilder builder;
+    builder.plugin(std::make_unique<LoggingPlugin>());
+    builder.commands(program_commands());
+    builder.manage(pending);
+    builder.setup([hook_pending = pending](Shell& shell) mutable {
+        return run_setup_hook(shell, std::move(hook_pending));
+    });
+
+    std::optional<AppContext> context;
+    if (auto built = run_on_thread_with_stack(
+            context_stack_bytes, [&] { context = build_app_context(std::move(config)); });
+        !built) {
+        fail_fast("unable to create thread with 8MiB stack: " + built.error());
+    }
+
+    auto app = builder.build(argc, argv, std::move(*context));
+    if (!app) {
+        fail_fast("Erreur fatale au lancement de Travalto: " + app.error());
+    }
+    return (*app)->run();
+}
+
+} // namespace travalto

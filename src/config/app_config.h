@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace travalto {
+
+struct WindowConfig {
+    std::string label;
+    std::string title;
+    int width = 0;
+    int height = 0;
+    int min_width = 0;
+    int min_height = 0;
+    bool resizable = true;
+    bool decorations = true;
+    bool devtools = true;
+};
+
+// The configuration record fixed at build time. Tests build their own copy,
+// for example to point the client at a server double on another port.
+struct AppConfig {
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+    std::string description;
+    std::string server_origin;
+    std::string update_endpoint;
+    std::string update_pubkey;
+    std::string browser_args;
+    WindowConfig main_window;
+    std::vector<std::string> capability_windows;
+
+    // Base of the CRM application: the server origin followed by /travalto, no trailing slash.
+    std::string crm_app_base() const { return server_origin + "/travalto"; }
+};
+
+AppConfig compiled_config();
+
+// The same record for another server origin (tests and benchmarks).
+AppConfig config_for_origin(std::string server_origin);
+
+} // namespace travalto

@@ -1,0 +1,88 @@
+#include "logging/log_sink.h"
+
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace travalto {
+
+namespace {
+
+std::unique_ptr<LogSink>& installed_sink() {
+    static std::unique_ptr<LogSink> sink;
+    return sink;
+}
+
+LogLevel level_of(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg:
+        return LogLevel::Debug;
+    case QtInfoMsg:
+        return LogLevel::Info;
+    case QtWarningMsg:
+        return LogLevel::Warn;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return LogLevel::Error;
+    }
+    return LogLevel::Info;
+}
+
+void handle_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const LogLevel level = level_of(type);
+    if (!is_recorded(level) || !installed_sink()) {
+        return;
+    }
+    const char* category = context.category ? context.category : "default";
+    installed_sink()->write(level, category, message.toStdString());
+}
+
+void install(std::optional<LogFile> file) {
+    installed_sink() = std::make_unique<LogSink>(std::move(file));
+    // Debug records are dropped before anything is formatted.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    qInstallMessageHandler(handle_qt_message);
+}
+
+} // namespace
+
+void LogSink::write(LogLevel level, std::string_view target, std::string_view message) {
+    if (!is_recorded(level)) {
+        return;
+    }
+    const std::string line =
+        format_log_line(std::chrono::system_clock::now(), target, level, message);
+    std::lock_guard lock(mutex_);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    if (!file_) {
+        return;
+    }
+    if (auto written = file_->append(line); !written) {
+        std::fprintf(stderr, "log record dropped: %s\n", written.error().c_str());
+    }
+}
+
+std::filesystem::path log_file_path(std::string_view identifier, std::string_view product_name) {
+    const QString local_data =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return std::filesystem::path(local_data.toStdString()) / identifier / "logs" /
+           (std::string(product_name) + ".log");
+}
+
+Result<void> install_log_sink(const std::filesystem::path& log_file) {
+    auto file = LogFile::open(log_file);
+    if (!file) {
+        return file.failure();
+    }
+    install(std::move(file).value());
+    return {};
+}
+
+void install_console_log_sink() { install(std::nullopt); }
+
+} // namespace travalto

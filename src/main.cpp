@@ -1,0 +1,3 @@
+#include "app/run.h"
+
+int main(int argc, char** argv) { return travalto::run(argc, argv, travalto::compiled_config()); }

@@ -1,0 +1,112 @@
+#include "shell/app_builder.h"
+
+#include "shell/asset_scheme.h"
+#include "shell/fatal.h"
+#include "shell/web_window.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+
+namespace travalto {
+
+namespace {
+
+// Chromium takes its switches from this variable; argv switches are ignored once it is set.
+void pass_browser_arguments(const std::string& arguments) {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.isEmpty()) {
+        flags += ' ';
+    }
+    flags += QByteArray::fromStdString(arguments);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+WindowSpec main_window_spec(const AppConfig& config) {
+    const WindowConfig& main = config.main_window;
+    WindowSpec spec;
+    spec.label = QString::fromStdString(main.label);
+    spec.title = QString::fromStdString(main.title);
+    spec.url = QUrl(Shell::local_origin() + QStringLiteral("/index.html"));
+    spec.inner_size = QSize(main.width, main.height);
+    spec.min_size = QSize(main.min_width, main.min_height);
+    spec.resizable = main.resizable;
+    spec.decorations = main.decorations;
+    return spec;
+}
+
+} // namespace
+
+App::App(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
+         std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup)
+    : qt_(std::move(qt))
+    , shell_(std::move(shell))
+    , plugins_(std::move(plugins))
+    , setup_(std::move(setup)) {}
+
+App::~App() {
+    plugins_.clear();
+    shell_.reset();
+    qt_.reset();
+}
+
+int App::run() {
+    QTimer::singleShot(0, shell_.get(), [this] {
+        auto created = shell_->create_window(main_window_spec(shell_->config()));
+        if (!created) {
+            fail_fast("Failed to setup app: " + created.error());
+        }
+        if (setup_) {
+            if (auto done = setup_(*shell_); !done) {
+                fail_fast("Failed to setup app: error encountered during setup hook: " +
+                          done.error());
+            }
+        }
+    });
+    return qt_->exec();
+}
+
+AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
+    plugins_.push_back(std::move(plugin));
+    return *this;
+}
+
+AppBuilder& AppBuilder::commands(CommandTable table) {
+    commands_ = std::move(table);
+    return *this;
+}
+
+AppBuilder& AppBuilder::setup(SetupHook hook) {
+    setup_ = std::move(hook);
+    return *this;
+}
+
+Result<std::unique_ptr<App>> AppBuilder::build(int& argc, char** argv, AppContext context) {
+    pass_browser_arguments(context.config.browser_args);
+    register_asset_scheme();
+    QCoreApplication::setApplicationName(QString::fromStdString(context.config.identifier));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
+    QGuiApplication::setApplicationDisplayName(
+        QString::fromStdString(context.config.product_name));
+
+    auto qt = std::make_unique<QApplication>(argc, argv);
+    qt->setQuitOnLastWindowClosed(false); // the shell ends the loop when its last window closes
+    if (!context.icon.isNull()) {
+        qt->setWindowIcon(QIcon(QPixmap::fromImage(context.icon)));
+    }
+
+    auto shell = std::make_unique<Shell>(std::move(context), std::move(commands_));
+    for (const auto& apply : managed_) {
+        apply(*shell);
+    }
+    for (const auto& plugin : plugins_) {
+        if (auto initialized = plugin->initialize(*shell); !initialized) {
+            return fail(std::string(plugin->name()) + ": " + initialized.error());
+        }
+    }
+    return std::make_unique<App>(std::move(qt), std::move(shell), std::move(plugins_),
+                                 std::move(setup_));
+}
+
+} // namespace travalto

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/app_context.h"
+
+#include <QWebEngineUrlSchemeHandler>
+
+namespace travalto {
+
+inline constexpr const char* asset_scheme = "travalto";
+inline constexpr const char* asset_host = "app";
+
+// Must run before the application object exists.
+void register_asset_scheme();
+
+// Serves the embedded assets; every other path is not found.
+class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+public:
+    AssetSchemeHandler(AssetTable assets, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), assets_(std::move(assets)) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+private:
+    AssetTable assets_;
+};
+
+} // namespace travalto

@@ -1,0 +1,94 @@
+#include "shell/bridge.h"
+
+#include "shell/shell.h"
+
+#include <QFile>
+#include <QWebEnginePage>
+
+namespace travalto {
+
+Bridge::Bridge(Shell& shell, QString window_label, QWebEnginePage* page)
+    : QObject(page), shell_(shell), window_label_(std::move(window_label)), page_(page) {}
+
+void Bridge::invoke(int id, const QString& command, const QString& args_json) {
+    const std::string name = command.toStdString();
+    const CommandHandler* handler = shell_.commands().find(name);
+    if (!handler) {
+        emit answered(id, false, QStringLiteral("Command %1 not found").arg(command));
+        return;
+    }
+    const QByteArray args_text = args_json.toUtf8();
+    if (args_text.size() > max_args_bytes) {
+        emit answered(id, false,
+                      QStringLiteral("invalid args for command `%1`: arguments exceed %2 bytes")
+                          .arg(command)
+                          .arg(max_args_bytes));
+        return;
+    }
+    nlohmann::json args = nlohmann::json::parse(args_text.begin(), args_text.end(), nullptr,
+                                                /*allow_exceptions=*/false);
+    if (args.is_discarded()) {
+        emit answered(id, false,
+                      QStringLiteral("invalid args for command `%1`: not valid JSON").arg(command));
+        return;
+    }
+    CommandCaller caller{window_label_.toStdString(),
+                         page_ ? page_->url().toString().toStdString() : std::string()};
+    QCoro::connect((*handler)(shell_, caller, std::move(args)), this,
+                   [this, id](const CommandAnswer& answer) {
+                       if (answer) {
+                           emit answered(id, true, QString::fromStdString(answer->dump()));
+                       } else {
+                           emit answered(id, false, QString::fromStdString(answer.error()));
+                       }
+                   });
+}
+
+QString bridge_script() {
+    QFile channel_source(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channel_source.open(QIODevice::ReadOnly);
+    const QString channel_js = QString::fromUtf8(channel_source.readAll());
+    return QStringLiteral(R"JS((function () {
+'use strict';
+if (window.__TRAVALTO__ || !window.qt || !window.qt.webChannelTransport) { return; }
+const transport = window.qt.webChannelTransport;
+%1
+const pending = new Map();
+let nextId = 1;
+const bridge = new Promise(function (resolve) {
+  new QWebChannel(transport, function (channel) {
+    const native = channel.objects.travalto_bridge;
+    native.answered.connect(function (id, ok, payload) {
+      const call = pending.get(id);
+      if (!call) { return; }
+      pending.delete(id);
+      if (ok) { call.resolve(JSON.parse(payload)); } else { call.reject(payload); }
+    });
+    resolve(native);
+  });
+});
+function invoke(command, args) {
+  return new Promise(function (resolve, reject) {
+    let argsJson;
+    try {
+      argsJson = JSON.stringify(args === undefined ? {} : args);
+    } catch (error) {
+      reject('invalid args for command `' + String(command) + '`: ' + String(error && error.message || error));
+      return;
+    }
+    if (argsJson === undefined) { argsJson = '{}'; }
+    const id = nextId++;
+    pending.set(id, { resolve: resolve, reject: reject });
+    bridge.then(function (native) { native.invoke(id, String(command), argsJson); });
+  });
+}
+Object.defineProperty(window, '__TRAVALTO__', {
+  value: Object.freeze({ invoke: invoke }),
+  writable: false, enumerable: false, configurable: false
+});
+})();
+)JS")
+        .arg(channel_js);
+}
+
+} // namespace travalto

@@ -1,0 +1,62 @@
+#include "shell/shell.h"
+
+#include "shell/asset_scheme.h"
+#include "shell/web_window.h"
+
+#include <QCoreApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace travalto {
+
+Shell::Shell(AppContext context, CommandTable commands)
+    : config_(std::move(context.config)), commands_(std::move(commands)) {
+    profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
+    profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    profile_->installUrlSchemeHandler(asset_scheme,
+                                      new AssetSchemeHandler(std::move(context.assets), this));
+}
+
+Shell::~Shell() {
+    // Pages must go before the profile they use.
+    for (const QPointer<WebWindow>& window : std::as_const(windows_)) {
+        delete window.data();
+    }
+}
+
+QString Shell::local_origin() {
+    return QStringLiteral("%1://%2").arg(QLatin1String(asset_scheme), QLatin1String(asset_host));
+}
+
+WebWindow* Shell::window(const QString& label) const { return windows_.value(label).data(); }
+
+Result<WebWindow*> Shell::create_window(const WindowSpec& spec) {
+    if (window(spec.label)) {
+        return fail("a webview with label `" + spec.label.toStdString() + "` already exists");
+    }
+    auto* created = new WebWindow(*this, spec);
+    windows_.insert(spec.label, created);
+    connect(created, &QObject::destroyed, this,
+            [this, label = spec.label, created] { forget_window(label, created); });
+    if (spec.visible) {
+        created->show();
+        if (spec.focus) {
+            created->activateWindow();
+        }
+    }
+    return created;
+}
+
+void Shell::forget_window(const QString& label, const QObject* gone) {
+    const auto found = windows_.find(label);
+    if (found != windows_.end() && (found->isNull() || found->data() == gone)) {
+        windows_.erase(found);
+    }
+    if (windows_.isEmpty()) {
+        request_exit(0);
+    }
+}
+
+void Shell::request_exit(int code) { QCoreApplication::exit(code); }
+
+} // namespace travalto

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "config/app_config.h"
+#include "shell/app_context.h"
+#include "common/result.h"
+#include "shell/command_table.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <typeindex>
+
+class QWebEngineProfile;
+
+namespace travalto {
+
+class WebWindow;
+struct WindowSpec;
+
+// The running application: configuration, web profile, windows by label,
+// managed state and the command table. Lives on the main thread; it is the
+// application handle that commands and tasks receive.
+class Shell : public QObject {
+    Q_OBJECT
+public:
+    Shell(AppContext context, CommandTable commands);
+    ~Shell() override;
+
+    const AppConfig& config() const { return config_; }
+    const CommandTable& commands() const { return commands_; }
+    QWebEngineProfile* profile() const { return profile_; }
+
+    // The origin of the program's own embedded pages.
+    static QString local_origin();
+
+    WebWindow* window(const QString& label) const;
+    Result<WebWindow*> create_window(const WindowSpec& spec);
+
+    // Ends the event loop; the process exits with this code.
+    void request_exit(int code);
+
+    template <class T> void manage(std::shared_ptr<T> state) {
+        managed_[std::type_index(typeid(T))] = std::move(state);
+    }
+    template <class T> std::shared_ptr<T> state() const {
+        const auto found = managed_.find(std::type_index(typeid(T)));
+        return found == managed_.end() ? nullptr : std::static_pointer_cast<T>(found->second);
+    }
+
+private:
+    void forget_window(const QString& label, const QObject* gone);
+
+    AppConfig config_;
+    CommandTable commands_;
+    QWebEngineProfile* profile_ = nullptr;
+    QMap<QString, QPointer<WebWindow>> windows_;
+    std::map<std::type_index, std::shared_ptr<void>> managed_;
+};
+
+} // namespace travalto

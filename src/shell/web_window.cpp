@@ -1,0 +1,116 @@
+#include "shell/web_window.h"
+
+#include "shell/bridge.h"
+#include "shell/shell.h"
+#include "shell/x11_window_state.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace travalto {
+
+namespace {
+
+QWebEngineScript make_bridge_script() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("travalto-bridge"));
+    script.setSourceCode(bridge_script());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+Qt::WindowFlags flags_for(const WindowSpec& spec) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (spec.skip_taskbar) {
+        flags = Qt::Tool;
+    }
+    if (!spec.decorations) {
+        flags |= Qt::FramelessWindowHint;
+    }
+    if (spec.always_on_top) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    return flags;
+}
+
+} // namespace
+
+WebWindow::WebWindow(Shell& shell, const WindowSpec& spec) : label_(spec.label) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(flags_for(spec));
+    setWindowTitle(spec.title);
+    if (!spec.focus) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    auto* page = new QWebEnginePage(shell.profile(), this);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("travalto_bridge"), new Bridge(shell, label_, page));
+    page->setWebChannel(channel);
+    page->scripts().insert(make_bridge_script());
+    if (spec.transparent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        page->setBackgroundColor(Qt::transparent);
+    }
+    setPage(page);
+
+    if (spec.resizable) {
+        resize(spec.inner_size);
+        if (spec.min_size.isValid()) {
+            setMinimumSize(spec.min_size);
+        }
+    } else {
+        setFixedSize(spec.inner_size);
+    }
+    if (spec.position) {
+        move_to(*spec.position);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, spec.inner_size,
+                                        screen->availableGeometry()));
+    }
+
+    if (shell.config().main_window.devtools) {
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_F12),
+                                         QKeySequence(QStringLiteral("Ctrl+Shift+I"))}) {
+            connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                    &WebWindow::open_devtools);
+        }
+    }
+    if (spec.skip_taskbar) {
+        keep_off_taskbar(*this);
+    }
+    page->load(spec.url);
+}
+
+void WebWindow::reveal() {
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void WebWindow::move_to(QPointF logical_position) {
+    // Qt positions whole logical pixels; the fraction is below one device pixel at any scale we meet.
+    move(qRound(logical_position.x()), qRound(logical_position.y()));
+}
+
+void WebWindow::open_devtools() {
+    auto* tools = new QWebEngineView();
+    tools->setAttribute(Qt::WA_DeleteOnClose);
+    tools->setWindowTitle(windowTitle() + QStringLiteral(" — DevTools"));
+    connect(this, &QObject::destroyed, tools, &QWidget::close);
+    page()->setDevToolsPage(tools->page());
+    tools->resize(1000, 700);
+    tools->show();
+}
+
+} // namespace travalto

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <optional>
+
+namespace travalto {
+
+class Shell;
+
+// What a window is made with. Sizes and positions are logical pixels.
+struct WindowSpec {
+    QString label;
+    QString title;
+    QUrl url;
+    QSize inner_size;
+    QSize min_size;
+    std::optional<QPointF> position; // centred on the primary screen when absent
+    bool resizable = true;
+    bool decorations = true;
+    bool transparent = false;
+    bool always_on_top = false;
+    bool skip_taskbar = false;
+    bool visible = true;
+    bool focus = true;
+};
+
+// A top-level webview window known to the shell by its label. Its page
+// carries the command bridge.
+class WebWindow : public QWebEngineView {
+    Q_OBJECT
+public:
+    WebWindow(Shell& shell, const WindowSpec& spec);
+
+    const QString& label() const { return label_; }
+
+    void reveal();
+    void move_to(QPointF logical_position);
+
+private:
+    void open_devtools();
+
+    QString label_;
+};
+
+} // namespace travalto

@@ -1,0 +1,8 @@
+#include "shell/x11_window_state.h"
+
+namespace travalto {
+
+// The Qt::Tool window type keeps the window off the Windows taskbar.
+void keep_off_taskbar(QWidget&) {}
+
+} // namespace travalto
