@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace travalto {
+
+std::string html_escape(std::string_view text);
+
+// The CRM application page: a greeting from the session (or a way back to the
+// sign-in page) and a button per bridge command.
+std::string crm_page(const std::optional<std::string>& display_name, std::string_view sign_in_url);
+std::string reset_page();
+std::string signup_page();
+std::string floating_incoming_page();
+std::string floating_call_page();
+// A round picture with up to two initials (letters only), for the sample avatars.
+std::string avatar_svg(std::string_view initials);
+
+} // namespace travalto
