@@ -1,3 +1,5 @@
 #include "app/run.h"
 
-int main(int argc, char** argv) { return travalto::run(argc, argv, travalto::compiled_config()); }
+int main(int argc, char** argv) {
+    return travalto::run(argc, argv, travalto::compiled_config());
+}

@@ -4,8 +4,7 @@
 
 namespace travalto {
 
-QCoro::Task<CommandAnswer> app_version_command(Shell& shell, const CommandCaller&,
-                                               nlohmann::json) {
+QCoro::Task<CommandAnswer> app_version_command(Shell& shell, const CommandCaller&, nlohmann::json) {
     co_return nlohmann::json(shell.config().version);
 }
 

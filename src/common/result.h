@@ -12,14 +12,18 @@ struct Failure {
     std::string text;
 };
 
-inline Failure fail(std::string text) { return Failure{std::move(text)}; }
+inline Failure fail(std::string text) {
+    return Failure{std::move(text)};
+}
 
 // Either a value or a failure text. Errors are values: nothing in the program
 // throws across a module boundary.
 template <class T> class [[nodiscard]] Result {
 public:
-    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+    Result(T value)
+        : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(Failure failure)
+        : state_(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -42,7 +46,8 @@ private:
 template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Failure failure) : failure_(std::move(failure)) {}
+    Result(Failure failure)
+        : failure_(std::move(failure)) {}
 
     bool ok() const { return !failure_.has_value(); }
     explicit operator bool() const { return ok(); }

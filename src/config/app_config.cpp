@@ -40,6 +40,8 @@ AppConfig config_for_origin(std::string server_origin) {
     return config;
 }
 
-AppConfig compiled_config() { return config_for_origin(build::server_origin); }
+AppConfig compiled_config() {
+    return config_for_origin(build::server_origin);
+}
 
 } // namespace travalto

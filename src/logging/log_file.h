@@ -29,7 +29,8 @@ private:
     };
 
     LogFile(std::filesystem::path path, std::uint64_t max_bytes)
-        : path_(std::move(path)), max_bytes_(max_bytes) {}
+        : path_(std::move(path))
+        , max_bytes_(max_bytes) {}
     Result<void> open_for_append();
     Result<void> restart();
 

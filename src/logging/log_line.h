@@ -11,7 +11,9 @@ enum class LogLevel { Error, Warn, Info, Debug, Trace };
 std::string_view level_name(LogLevel level);
 
 // Only error, warn and info records are kept.
-inline bool is_recorded(LogLevel level) { return level <= LogLevel::Info; }
+inline bool is_recorded(LogLevel level) {
+    return level <= LogLevel::Info;
+}
 
 // "[2026-12-14][09:41:07][target][INFO] message\n", date and time in UTC.
 std::string format_log_line(std::chrono::system_clock::time_point when, std::string_view target,

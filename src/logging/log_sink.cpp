@@ -83,6 +83,8 @@ Result<void> install_log_sink(const std::filesystem::path& log_file) {
     return {};
 }
 
-void install_console_log_sink() { install(std::nullopt); }
+void install_console_log_sink() {
+    install(std::nullopt);
+}
 
 } // namespace travalto

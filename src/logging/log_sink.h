@@ -15,7 +15,8 @@ namespace travalto {
 // error and the record is dropped.
 class LogSink {
 public:
-    explicit LogSink(std::optional<LogFile> file) : file_(std::move(file)) {}
+    explicit LogSink(std::optional<LogFile> file)
+        : file_(std::move(file)) {}
 
     void write(LogLevel level, std::string_view target, std::string_view message);
 

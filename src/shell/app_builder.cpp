@@ -87,8 +87,7 @@ Result<std::unique_ptr<App>> AppBuilder::build(int& argc, char** argv, AppContex
     register_asset_scheme();
     QCoreApplication::setApplicationName(QString::fromStdString(context.config.identifier));
     QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
-    QGuiApplication::setApplicationDisplayName(
-        QString::fromStdString(context.config.product_name));
+    QGuiApplication::setApplicationDisplayName(QString::fromStdString(context.config.product_name));
 
     auto qt = std::make_unique<QApplication>(argc, argv);
     qt->setQuitOnLastWindowClosed(false); // the shell ends the loop when its last window closes

@@ -17,7 +17,8 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
     AssetSchemeHandler(AssetTable assets, QObject* parent)
-        : QWebEngineUrlSchemeHandler(parent), assets_(std::move(assets)) {}
+        : QWebEngineUrlSchemeHandler(parent)
+        , assets_(std::move(assets)) {}
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 

@@ -8,7 +8,10 @@
 namespace travalto {
 
 Bridge::Bridge(Shell& shell, QString window_label, QWebEnginePage* page)
-    : QObject(page), shell_(shell), window_label_(std::move(window_label)), page_(page) {}
+    : QObject(page)
+    , shell_(shell)
+    , window_label_(std::move(window_label))
+    , page_(page) {}
 
 void Bridge::invoke(int id, const QString& command, const QString& args_json) {
     const std::string name = command.toStdString();

@@ -16,7 +16,8 @@ namespace travalto {
 class CommandArgs {
 public:
     CommandArgs(std::string_view command, const nlohmann::json& args)
-        : command_(command), args_(args) {}
+        : command_(command)
+        , args_(args) {}
 
     Result<std::string> required_string(std::string_view key) const;
     // Absent or null gives nullopt; an empty string is kept.

@@ -10,7 +10,8 @@
 namespace travalto {
 
 Shell::Shell(AppContext context, CommandTable commands)
-    : config_(std::move(context.config)), commands_(std::move(commands)) {
+    : config_(std::move(context.config))
+    , commands_(std::move(commands)) {
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     profile_->installUrlSchemeHandler(asset_scheme,
@@ -28,7 +29,9 @@ QString Shell::local_origin() {
     return QStringLiteral("%1://%2").arg(QLatin1String(asset_scheme), QLatin1String(asset_host));
 }
 
-WebWindow* Shell::window(const QString& label) const { return windows_.value(label).data(); }
+WebWindow* Shell::window(const QString& label) const {
+    return windows_.value(label).data();
+}
 
 Result<WebWindow*> Shell::create_window(const WindowSpec& spec) {
     if (window(spec.label)) {
@@ -57,6 +60,8 @@ void Shell::forget_window(const QString& label, const QObject* gone) {
     }
 }
 
-void Shell::request_exit(int code) { QCoreApplication::exit(code); }
+void Shell::request_exit(int code) {
+    QCoreApplication::exit(code);
+}
 
 } // namespace travalto

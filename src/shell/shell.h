@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/result.h"
 #include "config/app_config.h"
 #include "shell/app_context.h"
-#include "common/result.h"
 #include "shell/command_table.h"
 
 #include <QMap>

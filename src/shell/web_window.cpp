@@ -44,7 +44,8 @@ Qt::WindowFlags flags_for(const WindowSpec& spec) {
 
 } // namespace
 
-WebWindow::WebWindow(Shell& shell, const WindowSpec& spec) : label_(spec.label) {
+WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
+    : label_(spec.label) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(flags_for(spec));
     setWindowTitle(spec.title);
@@ -79,8 +80,8 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec) : label_(spec.label) 
     }
 
     if (shell.config().main_window.devtools) {
-        for (const QKeySequence& keys : {QKeySequence(Qt::Key_F12),
-                                         QKeySequence(QStringLiteral("Ctrl+Shift+I"))}) {
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::Key_F12), QKeySequence(QStringLiteral("Ctrl+Shift+I"))}) {
             connect(new QShortcut(keys, this), &QShortcut::activated, this,
                     &WebWindow::open_devtools);
         }
@@ -99,7 +100,8 @@ void WebWindow::reveal() {
 }
 
 void WebWindow::move_to(QPointF logical_position) {
-    // Qt positions whole logical pixels; the fraction is below one device pixel at any scale we meet.
+    // Qt positions whole logical pixels; the fraction is below one device pixel at any scale we
+    // meet.
     move(qRound(logical_position.x()), qRound(logical_position.y()));
 }
 

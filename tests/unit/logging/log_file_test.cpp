@@ -1,0 +1,114 @@
+#include "logging/log_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace travalto {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("log-file-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        path_ = dir_ / "logs" / "Travalto.log";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void prefill(std::uintmax_t bytes) {
+        fs::create_directories(path_.parent_path());
+        std::ofstream(path_, std::ios::binary) << std::string(bytes, 'x');
+    }
+    std::string contents() const {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir_;
+    fs::path path_;
+};
+
+TEST_F(LogFileTest, CreatesMissingDirectoriesAndAppends) {
+    auto file = LogFile::open(path_);
+    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file->append("one\n"));
+    ASSERT_TRUE(file->append("two\n"));
+    EXPECT_EQ(contents(), "one\ntwo\n");
+    EXPECT_EQ(file->size(), 8u);
+}
+
+TEST_F(LogFileTest, KeepsAnExistingFileBelowTheMaximumAtOpen) {
+    prefill(4'999'999);
+    auto file = LogFile::open(path_);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 4'999'999u);
+    EXPECT_EQ(fs::file_size(path_), 4'999'999u);
+    // Any line then takes it past the maximum, so the first record restarts the file.
+    ASSERT_TRUE(file->append("a\n"));
+    EXPECT_EQ(contents(), "a\n");
+}
+
+TEST_F(LogFileTest, RestartsAFileAtTheMaximumAtOpen) {
+    prefill(5'000'000);
+    auto file = LogFile::open(path_);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 0u);
+    EXPECT_EQ(fs::file_size(path_), 0u);
+}
+
+TEST_F(LogFileTest, AppendsALineThatReachesExactlyTheMaximum) {
+    prefill(4'999'950);
+    auto file = LogFile::open(path_);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->append(std::string(49, 'y') + "\n"));
+    EXPECT_EQ(fs::file_size(path_), 5'000'000u);
+}
+
+TEST_F(LogFileTest, RestartsWithTheLineThatWouldCrossTheMaximum) {
+    prefill(4'999'950);
+    auto file = LogFile::open(path_);
+    ASSERT_TRUE(file);
+    const std::string line = std::string(50, 'z') + "\n";
+    ASSERT_TRUE(file->append(line));
+    EXPECT_EQ(contents(), line);
+    EXPECT_EQ(file->size(), 51u);
+    EXPECT_FALSE(fs::exists(dir_ / "logs" / "Travalto.log.1"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(path_.parent_path()), fs::directory_iterator()),
+              1);
+}
+
+TEST_F(LogFileTest, WritesALineLongerThanTheMaximumWholeIntoAFreshFile) {
+    auto file = LogFile::open(path_, 10);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->append("abc\n"));
+    ASSERT_TRUE(file->append("0123456789abcdef\n"));
+    EXPECT_EQ(contents(), "0123456789abcdef\n");
+    ASSERT_TRUE(file->append("x\n"));
+    EXPECT_EQ(contents(), "x\n");
+}
+
+TEST_F(LogFileTest, ReportsAFailedWrite) {
+    auto file = LogFile::open("/dev/full");
+    ASSERT_TRUE(file) << file.error();
+    const auto written = file->append("lost\n");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("No space left on device"), std::string::npos)
+        << written.error();
+}
+
+TEST_F(LogFileTest, FailsToOpenWhenTheDirectoryCannotBeMade) {
+    prefill(1);
+    auto file = LogFile::open(path_ / "nested" / "Travalto.log");
+    EXPECT_FALSE(file);
+}
+
+} // namespace
+} // namespace travalto
