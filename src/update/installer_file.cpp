@@ -1,0 +1,15 @@
+#include "update/installer_file.h"
+
+#include "update/semver.h"
+
+namespace travalto {
+
+Result<std::string> installer_file_name(std::string_view version) {
+    auto parsed = parse_semver(version);
+    if (!parsed) {
+        return fail("invalid release version `" + std::string(version) + "`: " + parsed.error());
+    }
+    return "Travalto_Update_v" + to_string(*parsed) + ".exe";
+}
+
+} // namespace travalto

@@ -1,0 +1,91 @@
+#include "update/update_info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace travalto {
+namespace {
+
+TEST(UpdateInfoDecode, ReadsFullAndMinimalRecords) {
+    const auto full = decode_update_info(R"({
+        "available": true, "current_version": "0.1.22", "new_version": "0.1.23",
+        "kind": "security", "critical": true, "notes": "Corrections — é",
+        "pub_date": "2024-05-01"})");
+    ASSERT_TRUE(full.ok()) << full.error();
+    EXPECT_EQ(*full, (UpdateInfo{true, "0.1.22", "0.1.23", "security", true, "Corrections — é",
+                                 "2024-05-01"}));
+
+    const auto minimal =
+        decode_update_info(R"({"available":true,"current_version":"0.1.22","critical":false})");
+    ASSERT_TRUE(minimal.ok()) << minimal.error();
+    EXPECT_EQ(*minimal, (UpdateInfo{true, "0.1.22", std::nullopt, std::nullopt, false, std::nullopt,
+                                    std::nullopt}));
+}
+
+TEST(UpdateInfoDecode, NullOptionalsAndUnknownKeysOfAnyType) {
+    const auto info = decode_update_info(
+        " \r\n\t{\"extra_obj\":{\"available\":\"no\",\"x\":[1,{}]},\"extra_arr\":[null,true],"
+        "\"extra_num\":-1.5e3,\"Critical\":\"upper-case key is unknown\",\"available\":false,"
+        "\"current_version\":\"0.1.22\",\"new_version\":null,\"kind\":null,\"critical\":false,"
+        "\"notes\":null,\"pub_date\":null,\"extra_null\":null} \r\n\t");
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(*info, update_info_for_no_content("0.1.22"));
+}
+
+TEST(UpdateInfoDecode, EveryFaultGivesTheSameText) {
+    const std::string valid_tail = R"("current_version":"0.1.22","critical":false)";
+    const std::vector<std::string> bodies = {
+        // required fields missing or null
+        R"({"current_version":"0.1.22","critical":false})",
+        R"({"available":true,"critical":false})",
+        R"({"available":true,"current_version":"0.1.22"})",
+        R"({"available":true,"current_version":"0.1.22","critical":null})",
+        R"({"available":null,"current_version":"0.1.22","critical":false})",
+        R"({"available":true,"current_version":null,"critical":false})",
+        // wrong types
+        R"({"available":1,"current_version":"0.1.22","critical":false})",
+        R"({"available":"true","current_version":"0.1.22","critical":false})",
+        R"({"available":true,"current_version":"0.1.22","critical":0})",
+        R"({"available":true,"current_version":22,"critical":false})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"new_version":23})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"kind":[]})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"notes":{}})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"pub_date":false})",
+        // keys are matched with case
+        R"({"Available":true,"current_version":"0.1.22","critical":false})",
+        // duplicates, including of an unknown key
+        R"({"available":true,"available":true,"current_version":"0.1.22","critical":false})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"x":1,"x":2})",
+        // framing
+        "\xEF\xBB\xBF{\"available\":true," + valid_tail + "}",
+        "{\"available\":true," + valid_tail + "} trailing",
+        "{\"available\":true," + valid_tail + "}{}",
+        "[{\"available\":true," + valid_tail + "}]",
+        "null",
+        "",
+        "<html>502</html>",
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(testing::PrintToString(body));
+        const auto info = decode_update_info(body);
+        ASSERT_FALSE(info.ok());
+        EXPECT_EQ(info.error(), "error decoding response body");
+    }
+}
+
+TEST(UpdateInfoJson, KeysInDeclaredOrderWithNullForEmpty) {
+    EXPECT_EQ(to_json_text(update_info_for_no_content("0.1.22")),
+              R"({"available":false,"current_version":"0.1.22","new_version":null,)"
+              R"("kind":null,"critical":false,"notes":null,"pub_date":null})");
+    const UpdateInfo full{true, "0.1.22", "0.1.23", "major", true, "Notes « é »", "2024-05-01"};
+    EXPECT_EQ(to_json_text(full),
+              R"({"available":true,"current_version":"0.1.22","new_version":"0.1.23",)"
+              R"("kind":"major","critical":true,"notes":"Notes « é »","pub_date":"2024-05-01"})");
+    // What the command hands back decodes to the same record.
+    EXPECT_EQ(*decode_update_info(to_json_text(full)), full);
+}
+
+} // namespace
+} // namespace travalto
