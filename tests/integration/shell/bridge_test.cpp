@@ -1,0 +1,185 @@
+// The command bridge as pages see it: a real shell, a real window and page,
+// calls made from JavaScript through the injected global.
+#include "app/program_commands.h"
+#include "shell/app_builder.h"
+#include "shell/bridge.h"
+#include "shell/command_args.h"
+#include "shell/web_window.h"
+#include "support/page_eval.h"
+#include "support/wait.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace travalto {
+namespace {
+
+App* app = nullptr;
+
+// A command of the test only, to see argument decoding through the real bridge.
+QCoro::Task<CommandAnswer> echo_room(Shell&, const CommandCaller& caller, nlohmann::json args) {
+    const CommandArgs reader("echo_room", args);
+    auto room = reader.required_string("roomId");
+    if (!room) {
+        co_return room.failure();
+    }
+    co_return nlohmann::json{{"room", *room}, {"window", caller.window_label}};
+}
+
+QWebEnginePage* main_page() {
+    if (WebWindow* existing = app->shell().window(QStringLiteral("main"))) {
+        return existing->page();
+    }
+    WindowSpec spec;
+    spec.label = QStringLiteral("main");
+    spec.title = QStringLiteral("Travalto");
+    spec.url = QUrl(Shell::local_origin() + QStringLiteral("/bridge.html"));
+    spec.inner_size = QSize(800, 600);
+    auto created = app->shell().create_window(spec);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(test::wait_loaded((*created)->page()));
+    return (*created)->page();
+}
+
+test::Settled invoke(const QString& call) {
+    return test::eval_async(
+        main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke(%1);").arg(call));
+}
+
+TEST(Bridge, AnswersAppVersion) {
+    const auto answer = invoke(QStringLiteral("'app_version'"));
+    EXPECT_TRUE(answer.fulfilled);
+    EXPECT_EQ(answer.value.toString(), QStringLiteral("0.1.22"));
+}
+
+TEST(Bridge, RefusesUnknownNamesAndOtherLetterCases) {
+    for (const QString& name : {QStringLiteral("App_Version"), QStringLiteral("APP_VERSION"),
+                                QStringLiteral("show_incoming_call_"), QStringLiteral("")}) {
+        const auto answer = invoke(QStringLiteral("'%1'").arg(name));
+        EXPECT_FALSE(answer.fulfilled) << name.toStdString();
+        EXPECT_EQ(answer.value.toString(), QStringLiteral("Command %1 not found").arg(name));
+    }
+}
+
+TEST(Bridge, DecodesArgumentsAndRejectsWithTheDecodingText) {
+    const auto ok = invoke(QStringLiteral("'echo_room', {roomId: 'salle 42', extra: [1]}"));
+    ASSERT_TRUE(ok.fulfilled) << ok.value.toString().toStdString();
+    EXPECT_EQ(ok.value.toMap().value(QStringLiteral("room")).toString(),
+              QStringLiteral("salle 42"));
+    EXPECT_EQ(ok.value.toMap().value(QStringLiteral("window")).toString(), QStringLiteral("main"));
+
+    const auto absent = invoke(QStringLiteral("'echo_room'"));
+    EXPECT_FALSE(absent.fulfilled);
+    EXPECT_EQ(absent.value.toString(),
+              QStringLiteral("invalid args `roomId` for command `echo_room`: "
+                             "command echo_room missing required key roomId"));
+
+    const auto wrong = invoke(QStringLiteral("'echo_room', {roomId: 42}"));
+    EXPECT_FALSE(wrong.fulfilled);
+    EXPECT_EQ(wrong.value.toString(),
+              QStringLiteral("invalid args `roomId` for command `echo_room`: "
+                             "invalid type: integer `42`, expected a string"));
+}
+
+TEST(Bridge, RejectsArgumentsThatCannotBeSentOrAreTooLarge) {
+    const auto cyclic = test::eval_async(
+        main_page(),
+        QStringLiteral(
+            "const a = {}; a.self = a; return await window.__TRAVALTO__.invoke('echo_room', a);"));
+    EXPECT_FALSE(cyclic.fulfilled);
+    EXPECT_TRUE(cyclic.value.toString().startsWith(
+        QStringLiteral("invalid args for command `echo_room`: ")))
+        << cyclic.value.toString().toStdString();
+
+    const auto huge = test::eval_async(
+        main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke('echo_room', {roomId: "
+                                    "'x'.repeat(5 * 1024 * 1024)});"));
+    EXPECT_FALSE(huge.fulfilled);
+    EXPECT_EQ(
+        huge.value.toString(),
+        QStringLiteral("invalid args for command `echo_room`: arguments exceed 1048576 bytes"));
+
+    // The bridge still answers after the refusals.
+    EXPECT_EQ(invoke(QStringLiteral("'app_version'")).value.toString(), QStringLiteral("0.1.22"));
+}
+
+TEST(Bridge, RejectsMalformedJsonFromTheTransport) {
+    Bridge bridge(app->shell(), QStringLiteral("main"), main_page());
+    QSignalSpy answered(&bridge, &Bridge::answered);
+    bridge.invoke(7, QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
+    ASSERT_EQ(answered.count(), 1);
+    EXPECT_EQ(answered.at(0).at(0).toInt(), 7);
+    EXPECT_FALSE(answered.at(0).at(1).toBool());
+    EXPECT_EQ(answered.at(0).at(2).toString(),
+              QStringLiteral("invalid args for command `app_version`: not valid JSON"));
+}
+
+TEST(Bridge, AnswersEveryCallOfATightLoop) {
+    const auto answer = test::eval_async(main_page(), QStringLiteral(R"(
+        const calls = [];
+        for (let i = 0; i < 3000; ++i) {
+          calls.push(window.__TRAVALTO__.invoke(i % 2 ? 'app_version' : 'nope').then(v => v, e => e));
+        }
+        const results = await Promise.all(calls);
+        return results.filter((r, i) => r === (i % 2 ? '0.1.22' : 'Command nope not found')).length;)"));
+    ASSERT_TRUE(answer.fulfilled);
+    EXPECT_EQ(answer.value.toInt(), 3000);
+}
+
+TEST(Bridge, IsOneFrozenGlobalThatPagesCannotReplace) {
+    const auto answer = test::eval_async(main_page(), QStringLiteral(R"(
+        const before = window.__TRAVALTO__;
+        try { window.__TRAVALTO__ = {invoke: () => 'forged'}; } catch (e) {}
+        try { window.__TRAVALTO__.invoke = () => 'forged'; } catch (e) {}
+        try { delete window.__TRAVALTO__; } catch (e) {}
+        return [Object.isFrozen(window.__TRAVALTO__), window.__TRAVALTO__ === before,
+                await window.__TRAVALTO__.invoke('app_version')].join(',');)"));
+    EXPECT_EQ(answer.value.toString(), QStringLiteral("true,true,0.1.22"));
+}
+
+TEST(Bridge, IsNotGivenToSubFrames) {
+    const auto answer = test::eval_async(main_page(), QStringLiteral(R"(
+        const frame = document.createElement('iframe');
+        frame.srcdoc = '<p>inner</p>';
+        await new Promise(resolve => { frame.onload = resolve; document.body.appendChild(frame); });
+        return typeof frame.contentWindow.__TRAVALTO__;)"));
+    EXPECT_EQ(answer.value.toString(), QStringLiteral("undefined"));
+}
+
+TEST(Bridge, ServesOnlyTheEmbeddedPagesUnderTheLocalOrigin) {
+    const auto answer = test::eval_async(main_page(), QStringLiteral(R"(
+        const load = path => new Promise(resolve => {
+          const request = new XMLHttpRequest();
+          request.onload = () => resolve(request.status);
+          request.onerror = () => resolve('failed');
+          request.open('GET', path);
+          request.send();
+        });
+        const page = await load('/bridge.html');
+        const missing = await load('/nothing.html');
+        return [location.origin, page, missing].join(',');)"));
+    EXPECT_EQ(answer.value.toString(), QStringLiteral("travalto://app,200,failed"));
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::AppContext context;
+    context.config = travalto::config_for_origin("https://127.0.0.1:9");
+    context.assets.emplace(
+        QStringLiteral("/bridge.html"),
+        QByteArray("<!doctype html><meta charset=utf-8><title>bridge</title><body>"));
+    travalto::CommandTable commands = travalto::program_commands();
+    commands.add("echo_room", travalto::echo_room);
+    auto built =
+        travalto::AppBuilder().commands(std::move(commands)).build(argc, argv, std::move(context));
+    if (!built) {
+        return 2;
+    }
+    travalto::app = built->get();
+    const int result = RUN_ALL_TESTS();
+    travalto::app = nullptr;
+    return result;
+}

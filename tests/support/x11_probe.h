@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace travalto::test {
+
+// Runs a program and returns its standard output (empty on failure).
+QString run_tool(const QString& program, const QStringList& arguments, int timeout_ms = 10000);
+
+// X11 ids of the visible top-level windows whose title matches the regular expression.
+QStringList find_windows(const QString& title_regex);
+
+// Client-area geometry as the X server reports it (absolute position).
+QRect x11_geometry(const QString& window_id);
+
+// The _NET_WM_STATE atoms of a window, e.g. "_NET_WM_STATE_ABOVE".
+QStringList x11_net_wm_state(const QString& window_id);
+
+// A property as xprop prints it, e.g. "WM_NORMAL_HINTS".
+QString x11_property(const QString& window_id, const QString& property);
+
+} // namespace travalto::test
