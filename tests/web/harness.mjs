@@ -1,0 +1,255 @@
+// Shared fixture of the sign-in page tests: the page served from a local HTTP server,
+// the system Chromium driven by playwright-core, and a scripted double of the CRM account API.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+// TRAVALTO_SIGNIN_PAGE points the tests at another copy of the page (for instance a deliberately broken one).
+export const PAGE_FILE = process.env.TRAVALTO_SIGNIN_PAGE || path.resolve(here, '../../dist/index.html');
+export const ORIGIN_TOKEN = '__TRAVALTO_SERVER_ORIGIN__';
+export const SERVER = 'https://crm.test';
+export const APP_URL = `${SERVER}/travalto/`;
+export const RESET_URL = `${SERVER}/travalto/?reset=1`;
+export const SIGNUP_URL = `${SERVER}/inscription/`;
+
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// Serves the page the way the build embeds it: the origin token replaced by the server origin.
+export async function startPageServer() {
+  const source = fs.readFileSync(PAGE_FILE, 'utf8');
+  assert.ok(source.includes(ORIGIN_TOKEN), 'the page must carry the server-origin token');
+  const html = source.replaceAll(ORIGIN_TOKEN, SERVER);
+  const server = http.createServer((req, res) => {
+    if (req.url === '/' || req.url === '/index.html') {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      res.end(html);
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  return { origin, url: `${origin}/index.html`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Playwright's launch() starts Chromium on a fresh temporary profile (user-data-dir) and removes it at close.
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS, timeout: 60_000 });
+}
+
+// An answer of the fake account API:
+//   { status, json } / { status, body, headers }  an HTTP answer (status defaults to 200)
+//   'hang'                                         no answer at all
+//   'fail'                                         a network failure
+//   a function (request) => answer or Promise<answer>, or an array of answers used in turn
+//   (the last one repeats).
+export class FakeCrm {
+  constructor(pageOrigin, answers) {
+    this.pageOrigin = pageOrigin;
+    this.answers = { ...answers };
+    this.calls = { me: 0, login: 0 };
+    this.served = {};
+    this.requests = [];
+    this.documents = [];
+    this.preflights = 0;
+  }
+
+  // Replaces the answers of one action; a sequence starts again from its first answer.
+  set(action, answer) {
+    this.answers[action] = answer;
+    this.served[action] = 0;
+  }
+
+  of(action) {
+    return this.requests.filter((r) => r.action === action);
+  }
+
+  cors() {
+    return {
+      'Access-Control-Allow-Origin': this.pageOrigin,
+      'Access-Control-Allow-Credentials': 'true',
+      Vary: 'Origin',
+    };
+  }
+
+  async handle(route) {
+    const req = route.request();
+    const url = new URL(req.url());
+    if (url.pathname !== '/travalto/api.php') {
+      this.documents.push({ url: req.url(), headers: await req.allHeaders() });
+      return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: '<!doctype html><title>CRM</title><p>CRM</p>' });
+    }
+    if (req.method() === 'OPTIONS') {
+      this.preflights += 1;
+      return route.fulfill({
+        status: 204,
+        headers: {
+          ...this.cors(),
+          'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
+          'Access-Control-Allow-Headers': 'Content-Type',
+          'Access-Control-Max-Age': '0',
+        },
+      });
+    }
+    const action = url.searchParams.get('action');
+    const raw = req.postData();
+    const record = {
+      action,
+      method: req.method(),
+      url: req.url(),
+      headers: await req.allHeaders(),
+      raw,
+      body: raw ? JSON.parse(raw) : undefined,
+    };
+    this.requests.push(record);
+    this.calls[action] = (this.calls[action] ?? 0) + 1;
+    const n = this.served[action] ?? 0;
+    this.served[action] = n + 1;
+    let answer = this.answers[action] ?? { status: 404, json: { error: 'unknown action' } };
+    if (Array.isArray(answer)) answer = answer[Math.min(n, answer.length - 1)];
+    if (typeof answer === 'function') answer = await answer(record);
+    if (answer === 'hang') return; // never answered; the page's own time limit ends it
+    if (answer === 'fail') return route.abort('failed');
+    const body = answer.json !== undefined ? JSON.stringify(answer.json) : (answer.body ?? '');
+    const headers = { ...this.cors(), ...(answer.headers ?? {}) };
+    if (answer.json !== undefined) headers['Content-Type'] = 'application/json';
+    return route.fulfill({ status: answer.status ?? 200, headers, body });
+  }
+}
+
+// A stand-in for the native bridge: one frozen global with invoke(command, args) -> Promise.
+function installBridge({ version, reject }) {
+  const calls = [];
+  const invoke = (command, args) => {
+    calls.push({ command, args });
+    if (reject !== undefined) return Promise.reject(reject);
+    if (command === 'app_version') return Promise.resolve(version);
+    return Promise.reject(`unknown command ${command}`);
+  };
+  Object.defineProperty(window, '__TRAVALTO_BRIDGE_CALLS__', { value: calls });
+  Object.defineProperty(window, '__TRAVALTO__', {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+}
+
+// Logs the fake-clock time of every fetch the page starts.
+function recordFetchTimes() {
+  const original = window.fetch;
+  const log = [];
+  Object.defineProperty(window, '__FETCH_TIMES__', { value: log });
+  window.fetch = function (input, init) {
+    log.push({ url: String(input), t: Date.now() });
+    return original.call(this, input, init);
+  };
+}
+
+export const CLOCK_START = Date.UTC(2025, 0, 15, 8, 0, 0);
+
+// Opens the sign-in page in a fresh context.
+// options: api answers ({ me, login }), bridge ({ version } | { reject } | undefined),
+// fakeClock (page timers stay still until the test runs them), viewport.
+export async function openSignIn(browser, pageServer, options = {}) {
+  const context = await browser.newContext({
+    viewport: options.viewport ?? { width: 1440, height: 900 },
+    deviceScaleFactor: 1,
+    locale: 'fr-FR',
+  });
+  const page = await context.newPage();
+  const crm = new FakeCrm(pageServer.origin, options.api ?? {});
+  await page.route(`${SERVER}/**`, (route) => crm.handle(route));
+  if (options.bridge) await page.addInitScript(installBridge, options.bridge);
+  if (options.fakeClock) {
+    await page.clock.install({ time: CLOCK_START });
+    await page.clock.pauseAt(CLOCK_START + 1000);
+    await page.addInitScript(recordFetchTimes);
+  }
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(err));
+  await page.goto(pageServer.url);
+  return { context, page, crm, errors, close: () => context.close() };
+}
+
+// Retries an assertion until it holds or the time is up, then throws its last failure.
+export async function eventually(check, { timeout = 5000, interval = 25 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await check();
+    } catch (err) {
+      if (Date.now() > deadline) throw err;
+      await new Promise((r) => setTimeout(r, interval));
+    }
+  }
+}
+
+// Lets requests and events started by the page reach the test (real time, short).
+export const settle = (ms = 150) => new Promise((r) => setTimeout(r, ms));
+
+export async function visibleView(page) {
+  return page.evaluate(() => {
+    const shown = ['boot', 'login', 'twofa'].filter((id) => {
+      const el = document.getElementById(id);
+      return !el.classList.contains('hidden') && el.getBoundingClientRect().height > 0;
+    });
+    return shown.join(',');
+  });
+}
+
+export async function texts(page) {
+  return page.evaluate(() => {
+    const get = (id) => document.getElementById(id);
+    return {
+      view: ['boot', 'login', 'twofa'].filter((id) => !get(id).classList.contains('hidden')).join(','),
+      bootMsg: get('bootMsg').textContent,
+      banner: get('netWarn').classList.contains('show') ? get('netWarnText').textContent : null,
+      loginErr: get('loginErr').classList.contains('show') ? get('loginErr').textContent : null,
+      twofaErr: get('twofaErr').classList.contains('show') ? get('twofaErr').textContent : null,
+      loginBtn: get('loginBtnText').textContent.trim(),
+      loginBtnDisabled: get('loginBtn').disabled,
+      twofaBtn: get('twofaBtnText').textContent.trim(),
+      twofaBtnDisabled: get('twofaBtn').disabled,
+      version: get('version').textContent,
+    };
+  });
+}
+
+export async function fetchTimes(page) {
+  return page.evaluate(() => window.__FETCH_TIMES__.map((f) => ({ action: new URL(f.url).searchParams.get('action'), t: f.t })));
+}
+
+// A promise the test settles by hand, to hold an answer back.
+export function deferred() {
+  let resolve;
+  const promise = new Promise((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+export async function signIn(page, username = 'marie@exemple.fr', password = 'secret') {
+  await page.fill('#username', username);
+  await page.fill('#password', password);
+  await page.click('#loginBtn');
+}
+
+export function shotDir() {
+  const dir = process.env.TRAVALTO_WEB_SHOTS || path.join(os.tmpdir(), 'travalto-web-shots');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
