@@ -11,6 +11,11 @@ void RequestLog::record(const httplib::Request& request) {
         std::string key = name;
         std::transform(key.begin(), key.end(), key.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        // The HTTP library files the connection's addresses among the headers.
+        if (key == "remote_addr" || key == "remote_port" || key == "local_addr" ||
+            key == "local_port") {
+            continue;
+        }
         // Header names are case-insensitive; repeated headers are joined as HTTP allows.
         if (headers.contains(key)) {
             headers[key] = headers[key].get<std::string>() + ", " + value;

@@ -19,6 +19,8 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 using json = nlohmann::json;
+// Answers keep their keys in the order they are written here.
+using ordered = nlohmann::ordered_json;
 
 constexpr const char* default_release_version = "0.1.23";
 constexpr const char* release_notes =
@@ -28,11 +30,19 @@ constexpr const char* session_cookie = "travalto_session";
 constexpr const char* json_type = "application/json; charset=utf-8";
 constexpr const char* html_type = "text/html; charset=utf-8";
 
+std::string dump(const ordered& value) {
+    return value.dump(-1, ' ', false, ordered::error_handler_t::replace);
+}
+
 std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void send_json(Response& res, int status, const json& body) {
+ordered to_ordered(const json& value) {
+    return ordered::parse(dump(value));
+}
+
+void send_json(Response& res, int status, const ordered& body) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
     res.set_content(dump(body), json_type);
@@ -244,6 +254,7 @@ void DemoServer::install_routes() {
                          (question == std::string::npos ? "" : req.target.substr(question)));
     });
     server_.Get("/", [](const Request&, Response& res) { res.set_redirect("/travalto/"); });
+    server_.Get("/favicon\\.ico", [](const Request&, Response& res) { send_empty(res, 204); });
     server_.Get("/travalto/floating-incoming\\.html",
                 [](const Request&, Response& res) { send_html(res, floating_incoming_page()); });
     server_.Get("/travalto/floating-call\\.html",
@@ -382,7 +393,7 @@ void DemoServer::handle_info(const Request& req, Response& res) {
     if (apply_switches("info", group, req, res)) {
         return;
     }
-    json body{
+    ordered body{
         {"available", true},
         {"current_version", req.get_param_value("version")},
         {"new_version", default_release_version},
@@ -392,7 +403,7 @@ void DemoServer::handle_info(const Request& req, Response& res) {
         {"pub_date", release_pub_date},
     };
     if (const auto fields = group.find("fields"); fields != group.end()) {
-        body.merge_patch(*fields);
+        body.merge_patch(to_ordered(*fields));
     }
     send_json(res, 200, body);
     apply_success_status(group, res);
@@ -412,7 +423,7 @@ void DemoServer::handle_check(const Request& req, Response& res) {
         return;
     }
     const std::string plain_version = strip_version_prefix(release);
-    json entry = json::object();
+    ordered entry = ordered::object();
     if (!bool_setting(group, "omit_url")) {
         entry["url"] = origin() + "/updates/download/" +
                        percent_encode(ReleaseSigner::installer_file_name(plain_version));
@@ -430,14 +441,15 @@ void DemoServer::handle_check(const Request& req, Response& res) {
         }
         entry["signature"] = base64_encode(*minisig);
     }
-    json manifest{{"version", release}, {"notes", release_notes}, {"pub_date", release_pub_date}};
+    ordered manifest{
+        {"version", release}, {"notes", release_notes}, {"pub_date", release_pub_date}};
     if (bool_setting(group, "top_level")) {
         manifest.update(entry);
     } else {
         manifest["platforms"] = {{string_setting(group, "platform_key", "windows-x86_64"), entry}};
     }
     if (const auto fields = group.find("fields"); fields != group.end()) {
-        manifest.merge_patch(*fields);
+        manifest.merge_patch(to_ordered(*fields));
     }
     send_json(res, 200, manifest);
     apply_success_status(group, res);
@@ -491,10 +503,10 @@ void DemoServer::install_control_routes() {
             return;
         }
         settings_.merge(patch);
-        send_json(res, 200, settings_.snapshot());
+        send_json(res, 200, to_ordered(settings_.snapshot()));
     });
     server_.Get("/__control/settings", [this](const Request&, Response& res) {
-        send_json(res, 200, settings_.snapshot());
+        send_json(res, 200, to_ordered(settings_.snapshot()));
     });
     server_.Post("/__control/reset", [this](const Request&, Response& res) {
         settings_.reset();
@@ -503,7 +515,7 @@ void DemoServer::install_control_routes() {
         send_json(res, 200, {{"ok", true}});
     });
     server_.Get("/__control/requests", [this](const Request&, Response& res) {
-        send_json(res, 200, requests_.entries());
+        send_json(res, 200, to_ordered(requests_.entries()));
     });
     server_.Post("/__control/requests/clear", [this](const Request&, Response& res) {
         requests_.clear();
