@@ -1,0 +1,178 @@
+#include "calls/call_commands.h"
+
+#include "calls/call_pages.h"
+#include "calls/placement.h"
+#include "calls/primary_monitor.h"
+#include "logging/log.h"
+#include "shell/command_args.h"
+#include "shell/shell.h"
+#include "shell/web_window.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+namespace travalto {
+
+namespace {
+
+const QString incoming_label = QStringLiteral("incoming-call");
+const QString mini_label = QStringLiteral("call-mini");
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Shows, un-minimises and focuses a window that already exists; its content stays.
+bool refocus_existing(Shell& shell, const QString& label) {
+    WebWindow* existing = shell.window(label);
+    if (!existing) {
+        return false;
+    }
+    existing->reveal();
+    log_info(QStringLiteral("  → existait déjà, re-focusée"));
+    return true;
+}
+
+struct FloatingWindow {
+    QString label;
+    QString title;
+    LogicalSize size;
+    bool focus;
+    const char* build_error_prefix;
+    const char* created_line;
+};
+
+// Parses the address, creates the window at its place, and reports the outcome.
+CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
+                                   const std::string& address, LogicalPoint position) {
+    const QUrl url(qt(address), QUrl::StrictMode);
+    if (!url.isValid()) {
+        return fail(url.errorString().toStdString());
+    }
+    WindowSpec spec;
+    spec.label = kind.label;
+    spec.title = kind.title;
+    spec.url = url;
+    spec.inner_size = QSize(static_cast<int>(kind.size.width), static_cast<int>(kind.size.height));
+    spec.position = QPointF(position.x, position.y);
+    spec.resizable = false;
+    spec.decorations = false;
+    spec.transparent = true;
+    spec.always_on_top = true;
+    spec.skip_taskbar = true;
+    spec.focus = kind.focus;
+    auto created = shell.create_window(spec);
+    if (!created) {
+        log_error(QLatin1String(kind.build_error_prefix) + qt(created.error()));
+        return created.failure();
+    }
+    log_info(QLatin1String(kind.created_line));
+    return nlohmann::json(nullptr);
+}
+
+std::uint64_t now_ms() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    return now > 0 ? static_cast<std::uint64_t>(now) : 0;
+}
+
+CommandAnswer close_window(Shell& shell, const QString& label) {
+    if (WebWindow* window = shell.window(label)) {
+        window->close();
+    }
+    return nlohmann::json(nullptr);
+}
+
+} // namespace
+
+QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, const CommandCaller&,
+                                              nlohmann::json args) {
+    const CommandArgs reader("show_incoming_call", args);
+    auto room_id = reader.required_string("roomId");
+    if (!room_id) {
+        co_return room_id.failure();
+    }
+    auto caller_name = reader.required_string("callerName");
+    if (!caller_name) {
+        co_return caller_name.failure();
+    }
+    auto caller_sub = reader.optional_string("callerSub");
+    if (!caller_sub) {
+        co_return caller_sub.failure();
+    }
+    auto avatar_url = reader.optional_string("avatarUrl");
+    if (!avatar_url) {
+        co_return avatar_url.failure();
+    }
+
+    log_info(QStringLiteral("show_incoming_call : %1 (%2)").arg(qt(*caller_name), qt(*room_id)));
+    if (refocus_existing(shell, incoming_label)) {
+        co_return nlohmann::json(nullptr);
+    }
+    const IncomingCall call{*room_id, *caller_name, caller_sub->value_or("Appel vocal…"),
+                            avatar_url->value_or("")};
+    const std::string address = incoming_call_address(shell.config().crm_app_base(), call);
+    const LogicalPoint position = incoming_call_position(primary_monitor_logical_size());
+    log_info(qt(target_position_line(position)));
+    co_return open_floating_window(
+        shell,
+        {incoming_label, QStringLiteral("Appel entrant — Travalto"), incoming_call_size, true,
+         "Build incoming-call : ", "  → fenêtre incoming-call créée et affichée"},
+        address, position);
+}
+
+QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, const CommandCaller&, nlohmann::json) {
+    co_return close_window(shell, incoming_label);
+}
+
+QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, const CommandCaller&, nlohmann::json args) {
+    const CommandArgs reader("show_call_mini", args);
+    auto room_id = reader.required_string("roomId");
+    if (!room_id) {
+        co_return room_id.failure();
+    }
+    auto caller_name = reader.required_string("callerName");
+    if (!caller_name) {
+        co_return caller_name.failure();
+    }
+    auto started = reader.optional_u64("startedTsMs");
+    if (!started) {
+        co_return started.failure();
+    }
+    auto my_name = reader.optional_string("myName");
+    if (!my_name) {
+        co_return my_name.failure();
+    }
+    auto avatar_me = reader.optional_string("avatarMe");
+    if (!avatar_me) {
+        co_return avatar_me.failure();
+    }
+    auto avatar_peer = reader.optional_string("avatarPeer");
+    if (!avatar_peer) {
+        co_return avatar_peer.failure();
+    }
+
+    log_info(QStringLiteral("show_call_mini : %1").arg(qt(*caller_name)));
+    if (refocus_existing(shell, mini_label)) {
+        co_return nlohmann::json(nullptr);
+    }
+    const OngoingCall call{*room_id,
+                           *caller_name,
+                           started->has_value() ? **started : now_ms(),
+                           my_name->value_or("Vous"),
+                           avatar_me->value_or(""),
+                           avatar_peer->value_or("")};
+    const std::string address = call_mini_address(shell.config().crm_app_base(), call);
+    const LogicalPoint position = call_mini_position(primary_monitor_logical_size());
+    log_info(qt(target_position_line(position)));
+    co_return open_floating_window(
+        shell,
+        {mini_label, QStringLiteral("Appel en cours"), call_mini_size, false,
+         "Build call-mini : ", "  → fenêtre call-mini créée et affichée"},
+        address, position);
+}
+
+QCoro::Task<CommandAnswer> close_call_mini(Shell& shell, const CommandCaller&, nlohmann::json) {
+    co_return close_window(shell, mini_label);
+}
+
+} // namespace travalto
