@@ -231,6 +231,10 @@ void DemoServer::install_routes() {
             if (allowed) {
                 res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
                 res.set_header("Access-Control-Allow-Headers", "Content-Type");
+                // Chromium may ask before a secure context reaches a loopback address.
+                if (req.get_header_value("Access-Control-Request-Private-Network") == "true") {
+                    res.set_header("Access-Control-Allow-Private-Network", "true");
+                }
             }
             res.status = 204;
             return httplib::Server::HandlerResponse::Handled;

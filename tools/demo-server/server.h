@@ -1,10 +1,10 @@
 #pragma once
 
 #include "accounts.h"
+#include "common/result.h"
 #include "control_settings.h"
 #include "release_signer.h"
 #include "request_log.h"
-#include "result.h"
 #include "server_options.h"
 
 #include <httplib.h>
