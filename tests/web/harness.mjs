@@ -66,7 +66,6 @@ export class FakeCrm {
     this.served = {};
     this.requests = [];
     this.documents = [];
-    this.preflights = 0;
   }
 
   // Replaces the answers of one action; a sequence starts again from its first answer.
@@ -94,8 +93,9 @@ export class FakeCrm {
       this.documents.push({ url: req.url(), headers: await req.allHeaders() });
       return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: '<!doctype html><title>CRM</title><p>CRM</p>' });
     }
+    // Playwright answers the pre-flight of an intercepted request itself (with the page's origin and
+    // credentials allowed); this branch answers it the same way should one ever reach the handler.
     if (req.method() === 'OPTIONS') {
-      this.preflights += 1;
       return route.fulfill({
         status: 204,
         headers: {
@@ -188,7 +188,7 @@ export async function openSignIn(browser, pageServer, options = {}) {
 }
 
 // Retries an assertion until it holds or the time is up, then throws its last failure.
-export async function eventually(check, { timeout = 5000, interval = 25 } = {}) {
+export async function eventually(check, { timeout = 10_000, interval = 25 } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     try {

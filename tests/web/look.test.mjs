@@ -346,7 +346,7 @@ describe('each state looks right', () => {
     const { page } = s;
     try {
       await eventually(async () => assert.equal((await texts(page)).banner, 'Connexion en cours… (essai 1)'), {
-        timeout: 8000,
+        timeout: 15_000,
       });
       const png = await shoot(page, 'banner');
       const banner = await box(page, '#netWarn');

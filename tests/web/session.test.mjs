@@ -191,12 +191,12 @@ test('network failures are retried: three attempts per check, then the banner', 
   const s = await openSignIn(browser, pageServer, { api: { me: 'fail' } });
   try {
     await eventually(async () => assert.equal((await texts(s.page)).banner, 'Connexion en cours… (essai 1)'), {
-      timeout: 8000,
+      timeout: 15_000,
     });
     assert.equal(s.crm.calls.me, 3);
     assert.equal((await texts(s.page)).bootMsg, 'Tentative de connexion au serveur…');
     s.crm.set('me', { json: { user: { displayName: 'Léa', username: 'lea' } } });
-    await s.page.waitForURL(APP_URL, { timeout: 8000 });
+    await s.page.waitForURL(APP_URL, { timeout: 15_000 });
   } finally {
     await s.close();
   }

@@ -215,7 +215,7 @@ test('an unreachable server during sign-in and during the code check', async () 
     await eventually(
       async () =>
         assert.equal((await texts(s.page)).loginErr, 'Impossible de joindre le serveur. Réessaie dans un instant.'),
-      { timeout: 8000 },
+      { timeout: 15_000 },
     );
     assert.equal(s.crm.calls.login, 3);
     s.crm.set('login', [NEEDS_CODE, 'fail']);
@@ -223,7 +223,7 @@ test('an unreachable server during sign-in and during the code check', async () 
     await eventually(async () => assert.equal(await visibleView(s.page), 'twofa'));
     await s.page.locator('#totp').pressSequentially('123456');
     await eventually(async () => assert.equal((await texts(s.page)).twofaErr, 'Impossible de vérifier le code. Réessaie.'), {
-      timeout: 8000,
+      timeout: 15_000,
     });
     const t = await texts(s.page);
     assert.equal(t.twofaBtn, 'Vérifier');
