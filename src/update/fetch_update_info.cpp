@@ -1,0 +1,37 @@
+#include "update/fetch_update_info.h"
+
+#include "config/app_config.h"
+#include "update/http_get.h"
+#include "update/http_status.h"
+#include "update/update_endpoint.h"
+
+namespace travalto {
+
+QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
+    // Copied before the first suspension: the caller's record may not outlive it.
+    const std::string current_version = config.version;
+    const std::string address = config.server_origin +
+                                "/updates/info.php?target=" + std::string(kUpdateTarget) +
+                                "&arch=" + std::string(kUpdateArch) + "&version=" + current_version;
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    if (!url.isValid()) {
+        co_return fail(url.errorString().toStdString());
+    }
+
+    auto response = co_await http_get(url, QByteArrayLiteral("*/*"));
+    if (!response) {
+        co_return response.failure();
+    }
+    const int status = response->status;
+    if (status == 204) {
+        co_return update_info_for_no_content(current_version);
+    }
+    if (status < 200 || status > 299) {
+        co_return fail("info.php HTTP " + status_text(status));
+    }
+    const QByteArray& body = response->body;
+    co_return decode_update_info(
+        std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+}
+
+} // namespace travalto

@@ -1,0 +1,98 @@
+#include "update/stage_update.h"
+
+#include "logging/log.h"
+#include "shell/pending_update.h"
+#include "shell/shell.h"
+#include "update/installer_file.h"
+#include "update/installer_writer.h"
+#include "update/update_channel.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace travalto {
+namespace {
+
+std::filesystem::path to_path(const QString& text) {
+    return std::filesystem::path(text.toStdU16String());
+}
+
+void log_release_found(StagingCaller caller, const std::string& version) {
+    if (caller == StagingCaller::DownloadAndInstall) {
+        log_info(QStringLiteral("Téléchargement v%1…").arg(QString::fromStdString(version)));
+    }
+}
+
+void log_downloaded(StagingCaller caller) {
+    switch (caller) {
+    case StagingCaller::BootCriticalCheck:
+        log_info(QStringLiteral("Critical update downloaded"));
+        break;
+    case StagingCaller::DownloadAndInstall:
+        log_info(QStringLiteral("Téléchargement terminé"));
+        break;
+    case StagingCaller::ManualCheck:
+        break;
+    }
+}
+
+void log_written(StagingCaller caller, const QString& path) {
+    if (caller == StagingCaller::DownloadAndInstall) {
+        log_info(QStringLiteral("Installeur écrit : %1").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+} // namespace
+
+Result<QString> installer_path_for(const std::string& version) {
+    auto name = installer_file_name(version);
+    if (!name) {
+        return name.failure();
+    }
+    return QDir(QDir::tempPath()).filePath(QString::fromStdString(*name));
+}
+
+QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller caller) {
+    const std::shared_ptr<PendingUpdateCell> pending = shell.state<PendingUpdateCell>();
+    if (!pending) {
+        co_return fail("no pending-update state is registered");
+    }
+    auto channel = UpdateChannel::from_config(shell.config());
+    if (!channel) {
+        co_return channel.failure();
+    }
+
+    auto checked = co_await channel->check();
+    if (!checked) {
+        co_return checked.failure();
+    }
+    if (!checked->has_value()) {
+        co_return StagingOutcome();
+    }
+    Release release = std::move(**checked);
+    const std::string version = release.version;
+    log_release_found(caller, version);
+
+    auto bytes =
+        co_await channel->download(std::move(release), [caller] { log_downloaded(caller); });
+    if (!bytes) {
+        co_return bytes.failure();
+    }
+
+    auto path = installer_path_for(version);
+    if (!path) {
+        co_return path.failure();
+    }
+    const Result<void> written = co_await QtConcurrent::run(
+        [target = *path, data = std::move(*bytes)] { return write_installer(target, data); });
+    if (!written) {
+        co_return written.failure();
+    }
+    log_written(caller, *path);
+
+    pending->replace(PendingUpdate{to_path(*path), version});
+    co_return StagingOutcome(version);
+}
+
+} // namespace travalto

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/result.h"
+#include "update/release_manifest.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace travalto {
+
+struct AppConfig;
+
+// The signed-update channel: the release manifest exchange with the update
+// server and the verified download of the installer.
+class UpdateChannel {
+public:
+    // Fails when the configured endpoint cannot be used (not https, not a URL).
+    static Result<UpdateChannel> from_config(const AppConfig& config);
+
+    // Nothing when the server has no release newer than the running version.
+    QCoro::Task<Result<std::optional<Release>>> check() const;
+
+    // The installer's bytes once they all arrived (`on_downloaded` runs then)
+    // and their signature matches the release-signing key. The check runs on
+    // a worker thread.
+    QCoro::Task<Result<QByteArray>> download(Release release,
+                                             std::function<void()> on_downloaded) const;
+
+private:
+    UpdateChannel(QUrl endpoint, std::string public_key, std::string current_version)
+        : endpoint_(std::move(endpoint))
+        , public_key_(std::move(public_key))
+        , current_version_(std::move(current_version)) {}
+
+    QUrl endpoint_;
+    std::string public_key_;
+    std::string current_version_;
+};
+
+} // namespace travalto
