@@ -7,6 +7,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <utility>
+
 namespace travalto {
 
 Shell::Shell(AppContext context, CommandTable commands)
@@ -20,7 +22,8 @@ Shell::Shell(AppContext context, CommandTable commands)
 
 Shell::~Shell() {
     // Pages must go before the profile they use.
-    for (const QPointer<WebWindow>& window : std::as_const(windows_)) {
+    const auto open = std::exchange(windows_, {});
+    for (const QPointer<WebWindow>& window : open) {
         delete window.data();
     }
 }

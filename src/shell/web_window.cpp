@@ -45,7 +45,8 @@ Qt::WindowFlags flags_for(const WindowSpec& spec) {
 } // namespace
 
 WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
-    : label_(spec.label) {
+    : label_(spec.label)
+    , skip_taskbar_(spec.skip_taskbar) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(flags_for(spec));
     setWindowTitle(spec.title);
@@ -86,10 +87,15 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
                     &WebWindow::open_devtools);
         }
     }
-    if (spec.skip_taskbar) {
+    page->load(spec.url);
+}
+
+void WebWindow::showEvent(QShowEvent* event) {
+    // The native window is final only now, just before it is mapped.
+    if (skip_taskbar_) {
         keep_off_taskbar(*this);
     }
-    page->load(spec.url);
+    QWebEngineView::showEvent(event);
 }
 
 void WebWindow::reveal() {

@@ -41,10 +41,14 @@ public:
     void reveal();
     void move_to(QPointF logical_position);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void open_devtools();
 
     QString label_;
+    bool skip_taskbar_ = false;
 };
 
 } // namespace travalto

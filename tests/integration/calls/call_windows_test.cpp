@@ -1,0 +1,275 @@
+// Call windows opened through the real bridge from a page, checked as the X
+// server and the window manager see them.
+#include "app/program_commands.h"
+#include "shell/app_builder.h"
+#include "shell/web_window.h"
+#include "support/page_eval.h"
+#include "support/wait.h"
+#include "support/x11_probe.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace travalto {
+namespace {
+
+App* app = nullptr;
+const QString incoming_title = QStringLiteral("Appel entrant — Travalto");
+const QString mini_title = QStringLiteral("Appel en cours");
+
+Shell& shell() {
+    return app->shell();
+}
+
+QWebEnginePage* main_page() {
+    if (WebWindow* existing = shell().window(QStringLiteral("main"))) {
+        return existing->page();
+    }
+    WindowSpec spec;
+    spec.label = QStringLiteral("main");
+    spec.title = QStringLiteral("Travalto");
+    spec.url = QUrl(Shell::local_origin() + QStringLiteral("/crm.html"));
+    spec.inner_size = QSize(1000, 700);
+    auto created = shell().create_window(spec);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(test::wait_loaded((*created)->page()));
+    return (*created)->page();
+}
+
+test::Settled invoke(const QString& command, const QString& args = QStringLiteral("{}")) {
+    return test::eval_async(
+        main_page(),
+        QStringLiteral("return await window.__TRAVALTO__.invoke('%1', %2);").arg(command, args));
+}
+
+QString x11_window(const QString& title) {
+    QStringList ids;
+    test::wait_until([&] {
+        ids = test::find_windows(QStringLiteral("^%1$").arg(title));
+        return !ids.isEmpty();
+    });
+    return ids.value(0);
+}
+
+void close_call_windows() {
+    invoke(QStringLiteral("close_incoming_call"));
+    invoke(QStringLiteral("close_call_mini"));
+    test::wait_until([] {
+        return !shell().window(QStringLiteral("incoming-call")) &&
+               !shell().window(QStringLiteral("call-mini"));
+    });
+}
+
+class CallWindows : public ::testing::Test {
+protected:
+    void SetUp() override { close_call_windows(); }
+    void TearDown() override { close_call_windows(); }
+};
+
+// The primary screen in logical pixels: 1920 x 1080, or 1536 x 864 under QT_SCALE_FACTOR=1.25.
+QSize logical_screen() {
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
+double scale() {
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+QRect physical(double x, double y, double w, double h) {
+    const double s = scale();
+    return {qRound(x * s), qRound(y * s), qRound(w * s), qRound(h * s)};
+}
+
+TEST_F(CallWindows, PlacementOfTheIncomingCallWindowTopRight) {
+    const auto answer = invoke(QStringLiteral("show_incoming_call"),
+                               QStringLiteral("{roomId: 'salle-42', callerName: 'Zoé Martin'}"));
+    ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+    EXPECT_TRUE(answer.value.isNull());
+
+    const QString id = x11_window(incoming_title);
+    ASSERT_FALSE(id.isEmpty());
+    const QRect expected = physical(logical_screen().width() - 336, 16, 320, 440);
+    EXPECT_TRUE(test::wait_until([&] { return test::x11_geometry(id) == expected; }))
+        << test::x11_geometry(id).x() << "," << test::x11_geometry(id).y() << " "
+        << test::x11_geometry(id).width() << "x" << test::x11_geometry(id).height();
+    QStringList state;
+    EXPECT_TRUE(test::wait_until(
+        [&] {
+            state = test::x11_net_wm_state(id);
+            return state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                   state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
+        },
+        std::chrono::seconds(5)))
+        << state.join(',').toStdString();
+    EXPECT_EQ(test::x11_property(id, QStringLiteral("_NET_FRAME_EXTENTS")),
+              QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"));
+    const QString hints = test::x11_property(id, QStringLiteral("WM_NORMAL_HINTS"));
+    EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: %1 by %2")
+                                   .arg(qRound(320 * scale()))
+                                   .arg(qRound(440 * scale()))));
+    EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: %1 by %2")
+                                   .arg(qRound(320 * scale()))
+                                   .arg(qRound(440 * scale()))));
+    EXPECT_TRUE(test::wait_until([] {
+        return QApplication::activeWindow() == shell().window(QStringLiteral("incoming-call"));
+    }));
+
+    WebWindow* window = shell().window(QStringLiteral("incoming-call"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->page()->requestedUrl().toString(QUrl::FullyEncoded),
+              QStringLiteral("https://127.0.0.1:9/travalto/floating-incoming.html?room=salle-42"
+                             "&name=Zo%C3%A9%20Martin&sub=Appel%20vocal%E2%80%A6&avatar="));
+    EXPECT_EQ(window->page()->backgroundColor(), QColor(Qt::transparent));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+}
+
+TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
+    const auto answer = invoke(QStringLiteral("show_call_mini"),
+                               QStringLiteral("{roomId: 'r', callerName: 'Zoé', startedTsMs: 0}"));
+    ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+
+    const QString id = x11_window(mini_title);
+    ASSERT_FALSE(id.isEmpty());
+    const QRect expected =
+        physical(logical_screen().width() - 346, logical_screen().height() - 266, 330, 200);
+    EXPECT_TRUE(test::wait_until([&] { return test::x11_geometry(id) == expected; }));
+    QStringList state;
+    EXPECT_TRUE(test::wait_until(
+        [&] {
+            state = test::x11_net_wm_state(id);
+            return state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                   state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
+        },
+        std::chrono::seconds(5)))
+        << state.join(',').toStdString();
+    test::spin_for(std::chrono::milliseconds(300));
+    EXPECT_NE(QApplication::activeWindow(), shell().window(QStringLiteral("call-mini")));
+    EXPECT_EQ(shell()
+                  .window(QStringLiteral("call-mini"))
+                  ->page()
+                  ->requestedUrl()
+                  .toString(QUrl::FullyEncoded),
+              QStringLiteral("https://127.0.0.1:9/travalto/floating-call.html?room=r&name=Zo%C3%A9"
+                             "&started=0&me=Vous&avMe=&avPeer="));
+}
+
+TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
+    ASSERT_TRUE(invoke(QStringLiteral("show_incoming_call"),
+                       QStringLiteral("{roomId: 'a', callerName: 'Premier', callerSub: ''}"))
+                    .fulfilled);
+    WebWindow* first = shell().window(QStringLiteral("incoming-call"));
+    ASSERT_NE(first, nullptr);
+    const QUrl first_url = first->page()->requestedUrl();
+    EXPECT_TRUE(first_url.toString(QUrl::FullyEncoded).contains(QLatin1String("&sub=&avatar=")));
+
+    first->showMinimized();
+    shell().window(QStringLiteral("main"))->activateWindow();
+    const auto again = invoke(QStringLiteral("show_incoming_call"),
+                              QStringLiteral("{roomId: 'b', callerName: 'Second'}"));
+    ASSERT_TRUE(again.fulfilled);
+    EXPECT_TRUE(again.value.isNull());
+    EXPECT_EQ(shell().window(QStringLiteral("incoming-call")), first);
+    EXPECT_EQ(first->page()->requestedUrl(), first_url);
+    EXPECT_TRUE(test::wait_until([&] { return !first->isMinimized() && first->isVisible(); }));
+}
+
+TEST_F(CallWindows, ClosingWorksWithAndWithoutAWindow) {
+    for (const QString& command :
+         {QStringLiteral("close_incoming_call"), QStringLiteral("close_call_mini")}) {
+        const auto answer = invoke(command);
+        EXPECT_TRUE(answer.fulfilled);
+        EXPECT_TRUE(answer.value.isNull());
+    }
+    ASSERT_TRUE(
+        invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+            .fulfilled);
+    ASSERT_FALSE(x11_window(mini_title).isEmpty());
+    EXPECT_TRUE(invoke(QStringLiteral("close_call_mini")).fulfilled);
+    EXPECT_TRUE(test::wait_until(
+        [] { return test::find_windows(QStringLiteral("^Appel en cours$")).isEmpty(); }));
+}
+
+TEST_F(CallWindows, ArgumentErrorsReachThePageAndOpenNothing) {
+    const struct {
+        const char* command;
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {"show_incoming_call", "{callerName: 'n'}",
+         "invalid args `roomId` for command `show_incoming_call`: command show_incoming_call "
+         "missing required key roomId"},
+        {"show_incoming_call", "{roomId: 'r', callerName: 'n', avatarUrl: 3}",
+         "invalid args `avatarUrl` for command `show_incoming_call`: invalid type: integer `3`, "
+         "expected a string"},
+        {"show_call_mini", "{roomId: 'r', callerName: 'n', startedTsMs: -1}",
+         "invalid args `startedTsMs` for command `show_call_mini`: invalid value: integer `-1`, "
+         "expected u64"},
+        {"show_call_mini", "{roomId: 'r', callerName: 'n', startedTsMs: 1.5}",
+         "invalid args `startedTsMs` for command `show_call_mini`: invalid type: floating point "
+         "`1.5`, expected u64"},
+        {"show_call_mini", "{roomId: 'r', callerName: null}",
+         "invalid args `callerName` for command `show_call_mini`: invalid type: null, expected a "
+         "string"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = invoke(QLatin1String(c.command), QLatin1String(c.args));
+        EXPECT_FALSE(answer.fulfilled) << c.args;
+        EXPECT_EQ(answer.value.toString(), QString::fromUtf8(c.error));
+    }
+    test::spin_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(shell().window(QStringLiteral("incoming-call")), nullptr);
+    EXPECT_EQ(shell().window(QStringLiteral("call-mini")), nullptr);
+}
+
+TEST_F(CallWindows, TwoOverlappingShowsOpenOneWindow) {
+    const auto answer = test::eval_async(main_page(), QStringLiteral(R"(
+        const show = name => window.__TRAVALTO__.invoke('show_call_mini', {roomId: 'r', callerName: name})
+            .then(v => 'ok:' + v, e => 'err:' + e);
+        return (await Promise.all([show('a'), show('b')])).join('|');)"));
+    EXPECT_EQ(answer.value.toString(), QStringLiteral("ok:null|ok:null"));
+    EXPECT_TRUE(shell()
+                    .window(QStringLiteral("call-mini"))
+                    ->page()
+                    ->requestedUrl()
+                    .toString()
+                    .contains(QLatin1String("name=a")));
+}
+
+// Last: it ends the event loop.
+TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
+    ASSERT_TRUE(
+        invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+            .fulfilled);
+    WebWindow* main = shell().window(QStringLiteral("main"));
+    QTimer::singleShot(0, main, [main] { main->close(); });
+    bool mini_alone = false;
+    QTimer::singleShot(1500, [&] {
+        mini_alone =
+            !shell().window(QStringLiteral("main")) && shell().window(QStringLiteral("call-mini"));
+        shell().window(QStringLiteral("call-mini"))->close();
+    });
+    QTimer::singleShot(15000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(mini_alone);
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::AppContext context;
+    context.config = travalto::config_for_origin("https://127.0.0.1:9");
+    context.assets.emplace(
+        QStringLiteral("/crm.html"),
+        QByteArray("<!doctype html><meta charset=utf-8><title>crm</title><body>"));
+    auto built = travalto::AppBuilder()
+                     .commands(travalto::program_commands())
+                     .build(argc, argv, std::move(context));
+    if (!built) {
+        return 2;
+    }
+    travalto::app = built->get();
+    return RUN_ALL_TESTS();
+}
