@@ -360,7 +360,7 @@ void DemoServer::handle_login(const Request& req, Response& res) {
     }
     const std::string token = sessions_.open(account->username);
     res.set_header("Set-Cookie", std::string(session_cookie) + "=" + token +
-                                     "; Path=/; SameSite=None; Secure; HttpOnly");
+                                     "; Path=/; Max-Age=2592000; SameSite=None; Secure; HttpOnly");
     send_json(
         res, 200,
         {{"ok", true},
