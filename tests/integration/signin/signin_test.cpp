@@ -1,0 +1,156 @@
+// The program against the local CRM server: sign in as a user does, land in
+// the CRM application, and come back signed in on the next start.
+#include "demo_server.h"
+#include "support/wait.h"
+#include "support/x11_probe.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace travalto {
+namespace {
+
+const QByteArray password = "travalto-demo";
+
+class SignIn : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new test::DemoServer();
+        const std::string error = server->start();
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { server->reset(); }
+    void TearDown() override { stop_program(); }
+
+    void start_program() {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TRAVALTO_TEST_SERVER_ORIGIN"),
+                           QString::fromStdString(server->origin()));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TEST_HOST), {});
+        ASSERT_TRUE(program.waitForStarted());
+    }
+    void stop_program() {
+        if (program.state() == QProcess::NotRunning) {
+            return;
+        }
+        test::run_tool(QStringLiteral("wmctrl"),
+                       {QStringLiteral("-c"), QStringLiteral("Travalto")});
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    // Requests the server saw for a path, in order.
+    static std::vector<nlohmann::json> seen(const std::string& method, const std::string& path) {
+        std::vector<nlohmann::json> matching;
+        for (const auto& request : server->requests_to(path)) {
+            if (request.value("method", "") == method) {
+                matching.push_back(request);
+            }
+        }
+        return matching;
+    }
+    static bool crm_page_loaded_with_session() {
+        for (const auto& request : seen("GET", "/travalto/")) {
+            const std::string cookie = request["headers"].value("cookie", "");
+            if (cookie.find("travalto_session=") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static void type(const QString& text) {
+        test::run_tool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    }
+    static void key(const QString& name) {
+        test::run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    }
+    // The sign-in view shows once `me` has answered 401; the user-name field then has the focus.
+    static bool wait_for_sign_in_view() {
+        const bool asked = test::wait_until(
+            [] { return !seen("GET", "/travalto/api.php").empty(); }, std::chrono::seconds(30));
+        test::spin_for(std::chrono::milliseconds(800));
+        return asked && !test::find_windows(QStringLiteral("^Travalto$")).isEmpty();
+    }
+
+    static inline test::DemoServer* server = nullptr;
+    QProcess program;
+};
+
+TEST_F(SignIn, SignsInHandsOverToTheCrmAndKeepsTheSessionForTheNextStart) {
+    start_program();
+    ASSERT_TRUE(wait_for_sign_in_view());
+    type(QStringLiteral("  demo@travalto.fr "));
+    key(QStringLiteral("Tab"));
+    type(QString::fromLatin1(password));
+    key(QStringLiteral("Return"));
+
+    ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
+    const auto logins = seen("POST", "/travalto/api.php");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0]["query"], "action=login");
+    EXPECT_EQ(logins[0]["headers"].value("origin", ""), "travalto://app");
+    stop_program();
+    EXPECT_EQ(program.exitCode(), 0);
+
+    // Second start: the stored cookie skips the sign-in views. The server keeps its sessions.
+    test::run_tool(QStringLiteral("curl"),
+                   {QStringLiteral("-sk"), QStringLiteral("--data"), QString(),
+                    QString::fromStdString(server->origin() + "/__control/requests/clear")});
+    start_program();
+    ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
+    EXPECT_TRUE(seen("POST", "/travalto/api.php").empty());
+}
+
+TEST_F(SignIn, SignsInWithTheSecondFactor) {
+    start_program();
+    ASSERT_TRUE(wait_for_sign_in_view());
+    type(QStringLiteral("2fa@travalto.fr"));
+    key(QStringLiteral("Tab"));
+    type(QString::fromLatin1(password));
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(test::wait_until([] { return seen("POST", "/travalto/api.php").size() == 1; }));
+    test::spin_for(std::chrono::milliseconds(800));
+    type(test::run_tool(
+        QStringLiteral("curl"),
+        {QStringLiteral("-sk"), QString::fromStdString(server->origin() + "/__control/totp")}));
+    ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
+    EXPECT_EQ(seen("POST", "/travalto/api.php").size(), 2u);
+}
+
+TEST_F(SignIn, NoLogLineOrStoredFileHoldsThePassword) {
+    // Runs after the sign-ins above: the profile, cookies and log of this session are on disk.
+    stop_program();
+    QDirIterator files(QString::fromLocal8Bit(qgetenv("HOME")), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    int checked = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        ++checked;
+        EXPECT_FALSE(file.readAll().contains(password)) << file.fileName().toStdString();
+    }
+    EXPECT_GT(checked, 5);
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    QCoreApplication qt(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
