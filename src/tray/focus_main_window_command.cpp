@@ -1,0 +1,13 @@
+#include "tray/focus_main_window_command.h"
+
+#include "tray/reveal.h"
+
+namespace travalto {
+
+QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, const CommandCaller&,
+                                                     nlohmann::json) {
+    reveal_main_window(shell);
+    co_return nlohmann::json(nullptr);
+}
+
+} // namespace travalto

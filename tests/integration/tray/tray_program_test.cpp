@@ -1,0 +1,99 @@
+// The real program with a real tray: its icon docks at start and the menu's
+// "Quitter", chosen with the pointer and keyboard, ends it with code 0.
+#include "support/wait.h"
+#include "support/x11_probe.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace travalto {
+namespace {
+
+const QString started_line = QStringLiteral("[travalto_desktop][INFO] Travalto démarré — v0.1.22");
+
+class Running {
+public:
+    Running(const QString& program, const QStringList& arguments) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(program, arguments);
+    }
+    ~Running() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    QProcess& process() { return process_; }
+    QString out() {
+        out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return out_;
+    }
+
+private:
+    QProcess process_;
+    QString out_;
+};
+
+// The program's visible windows, its tray icon and menus included.
+QStringList program_windows() {
+    return test::run_tool(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--classname"), QStringLiteral("travalto-desktop")})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The program's window as small as a tray icon.
+QString docked_icon_window() {
+    for (const QString& id : program_windows()) {
+        const QRect geometry = test::x11_geometry(id);
+        if (geometry.width() > 0 && geometry.width() <= 64 && geometry.height() <= 64) {
+            return id;
+        }
+    }
+    return {};
+}
+
+TEST(TrayProgram, DocksItsIconAndQuitsWithZeroFromTheMenu) {
+    Running host(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                  QStringLiteral("--height"), QStringLiteral("32")});
+    ASSERT_TRUE(host.process().waitForStarted(10000)) << "trayer is needed (scripts/setup)";
+    test::spin_for(std::chrono::milliseconds(500));
+
+    Running program(QStringLiteral(TRAVALTO_DESKTOP_BINARY), {});
+    ASSERT_TRUE(test::wait_until([&] { return program.out().contains(started_line); }))
+        << program.out().toStdString();
+    QString icon;
+    ASSERT_TRUE(test::wait_until([&] {
+        icon = docked_icon_window();
+        return !icon.isEmpty();
+    }));
+
+    const auto windows_before = program_windows().size();
+    test::run_tool(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
+                    QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
+                    QStringLiteral("3")});
+    ASSERT_TRUE(test::wait_until([&] { return program_windows().size() > windows_before; }))
+        << "no menu opened on the right click";
+    test::spin_for(std::chrono::milliseconds(300));
+    // The last item of the menu is "Quitter".
+    test::run_tool(QStringLiteral("xdotool"),
+                   {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
+                    QStringLiteral("Up"), QStringLiteral("Return")});
+
+    ASSERT_TRUE(program.process().waitForFinished(15000));
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    QCoreApplication qt(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,424 @@
+// The program's tray icon on a real shell, docked in a real XEmbed tray
+// (trayer) under the test's own X server, with real windows and the real bridge.
+#include "app/program_commands.h"
+#include "shell/app_builder.h"
+#include "shell/web_window.h"
+#include "support/page_eval.h"
+#include "support/wait.h"
+#include "support/x11_probe.h"
+#include "tray/reveal.h"
+#include "tray/tray.h"
+#include "tray/tray_menu.h"
+#include "tray/tray_registry.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace travalto {
+namespace {
+
+App* app = nullptr;
+int check_updates_calls = 0;
+int apply_update_calls = 0;
+bool tray_was_absent_when_built = false;
+bool rebuild_before_build_left_no_icon = false;
+const QColor icon_colour(12, 140, 200);
+
+Shell& shell() {
+    return app->shell();
+}
+
+QSystemTrayIcon* tray() {
+    const auto registry = shell().state<TrayRegistry>();
+    return registry ? registry->icon(main_tray_id) : nullptr;
+}
+
+QMenu* menu() {
+    return tray() ? tray()->contextMenu() : nullptr;
+}
+
+QAction* item(const QString& id) {
+    for (QAction* action : menu()->actions()) {
+        if (action->data().toString() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// "id|label" per item, "---" per separator.
+QStringList menu_lines() {
+    QStringList lines;
+    for (const QAction* action : menu()->actions()) {
+        lines << (action->isSeparator()
+                      ? QStringLiteral("---")
+                      : action->data().toString() + QLatin1Char('|') + action->text());
+    }
+    return lines;
+}
+
+WebWindow* open_window(const QString& label, bool frameless = false) {
+    if (WebWindow* existing = shell().window(label)) {
+        return existing;
+    }
+    WindowSpec spec;
+    spec.label = label;
+    spec.title = QStringLiteral("Fenêtre %1").arg(label);
+    spec.url = QUrl(Shell::local_origin() + QStringLiteral("/page.html"));
+    spec.inner_size = frameless ? QSize(320, 440) : QSize(800, 600);
+    spec.decorations = !frameless;
+    spec.always_on_top = frameless;
+    spec.skip_taskbar = frameless;
+    spec.transparent = frameless;
+    auto created = shell().create_window(spec);
+    if (!created) {
+        ADD_FAILURE() << created.error();
+        return nullptr;
+    }
+    EXPECT_TRUE(test::wait_loaded((*created)->page()));
+    EXPECT_TRUE(test::wait_until([&] { return (*created)->isVisible(); }));
+    test::spin_for(std::chrono::milliseconds(300));
+    return *created;
+}
+
+WebWindow* main_window() {
+    return open_window(QStringLiteral("main"));
+}
+
+QString x11_id(const QWidget* window) {
+    return QString::number(window->winId());
+}
+
+QString active_x11_window() {
+    const QString line = test::run_tool(
+        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    const qsizetype hash = line.indexOf(QLatin1Char('#'));
+    bool ok = false;
+    const qulonglong id = line.mid(hash + 1).trimmed().toULongLong(&ok, 16);
+    return ok ? QString::number(id) : QString();
+}
+
+bool minimized_on_x11(const QWidget* window) {
+    return test::x11_net_wm_state(x11_id(window)).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+}
+
+// Iconifies the window through the window manager, as the user's minimize button does.
+void minimize(WebWindow* window) {
+    // Earlier window requests must reach the window manager first.
+    test::spin_for(std::chrono::milliseconds(200));
+    test::run_tool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), x11_id(window)});
+    ASSERT_TRUE(test::wait_until([&] { return minimized_on_x11(window) && window->isMinimized(); }))
+        << test::x11_net_wm_state(x11_id(window)).join(QLatin1Char(',')).toStdString() << " qt "
+        << window->windowState().toInt() << " visible " << window->isVisible() << " active "
+        << active_x11_window().toStdString() << " self " << x11_id(window).toStdString();
+}
+
+// Shown, not minimized, and the window manager's active window.
+bool comes_back_forward(WebWindow* window) {
+    return test::wait_until(
+        [&] {
+            return window->isVisible() && !window->isMinimized() && !minimized_on_x11(window) &&
+                   active_x11_window() == x11_id(window);
+        },
+        std::chrono::seconds(10));
+}
+
+bool stays_minimized(WebWindow* window) {
+    test::spin_for(std::chrono::milliseconds(400));
+    return minimized_on_x11(window) && window->isMinimized();
+}
+
+// The window Qt docks into the tray: it exists only while a tray holds the icon.
+QWidget* docked_icon_window() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void click_icon(int button) {
+    QWidget* icon = docked_icon_window();
+    ASSERT_NE(icon, nullptr);
+    test::run_tool(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QStringLiteral("--window"), x11_id(icon),
+                    QString::number(icon->width() / 2), QString::number(icon->height() / 2),
+                    QStringLiteral("click"), QString::number(button)});
+}
+
+// Runs the event loop until something asks the application to exit (or the guard fires).
+int exit_code_of(const std::function<void()>& action) {
+    QTimer::singleShot(0, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(std::chrono::seconds(10));
+    return QApplication::exec();
+}
+
+TEST(TrayIcon, IsMadeWithoutATrayAndDockedOnceOneAppears) {
+    EXPECT_TRUE(tray_was_absent_when_built);
+    ASSERT_NE(tray(), nullptr);
+    EXPECT_TRUE(tray()->isVisible());
+    EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_TRUE(test::wait_until([] {
+        const QWidget* docked = docked_icon_window();
+        return docked && docked->isVisible();
+    }));
+}
+
+TEST(TrayIcon, ShowsTheWindowIconAndStartsWithTheInitialMenu) {
+    EXPECT_TRUE(rebuild_before_build_left_no_icon);
+    ASSERT_NE(tray(), nullptr);
+    const QImage picture = tray()->icon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(16, 16), icon_colour);
+
+    EXPECT_EQ(tray()->toolTip(), QStringLiteral("Travalto"));
+    EXPECT_EQ(menu_lines(), (QStringList{QStringLiteral("show|Afficher Travalto"),
+                                         QStringLiteral("check-updates|Vérifier les mises à jour"),
+                                         QStringLiteral("---"), QStringLiteral("quit|Quitter")}));
+    for (const QAction* action : menu()->actions()) {
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_FALSE(action->isCheckable());
+        EXPECT_TRUE(action->icon().isNull());
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+}
+
+TEST(TrayIcon, EachRebuildGivesTheUpdateMenuForTheLatestVersion) {
+    const auto update_menu = [](const QString& version) {
+        return QStringList{QStringLiteral("apply-update|↻ Redémarrer pour appliquer la v") +
+                               version,
+                           QStringLiteral("---"),
+                           QStringLiteral("show|Afficher Travalto"),
+                           QStringLiteral("check-updates|Vérifier les mises à jour"),
+                           QStringLiteral("---"),
+                           QStringLiteral("quit|Quitter")};
+    };
+    rebuild_tray_menu(shell(), "0.1.23");
+    EXPECT_EQ(tray()->toolTip(), QStringLiteral("Travalto — mise à jour v0.1.23 prête"));
+    EXPECT_EQ(menu_lines(), update_menu(QStringLiteral("0.1.23")));
+
+    const QPointer<QMenu> first = menu();
+    rebuild_tray_menu(shell(), "0.1.24");
+    EXPECT_EQ(tray()->toolTip(), QStringLiteral("Travalto — mise à jour v0.1.24 prête"));
+    EXPECT_EQ(menu_lines(), update_menu(QStringLiteral("0.1.24")));
+    // The replaced menu does not linger.
+    EXPECT_TRUE(test::wait_until(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return first.isNull();
+        },
+        std::chrono::seconds(2)));
+}
+
+TEST(TrayIcon, RealClicksRevealOnTheLeftAndOpenTheMenuOnTheRight) {
+    WebWindow* main = main_window();
+    ASSERT_NE(main, nullptr);
+    minimize(main);
+    click_icon(1);
+    EXPECT_TRUE(comes_back_forward(main));
+    test::spin_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(menu()->isVisible());
+
+    minimize(main);
+    const int checks_before = check_updates_calls;
+    click_icon(3);
+    ASSERT_TRUE(test::wait_until([] { return menu()->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(stays_minimized(main));
+
+    const QPoint target =
+        menu()->mapToGlobal(menu()->actionGeometry(item(QStringLiteral("check-updates"))).center());
+    test::run_tool(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(target.x()),
+                    QString::number(target.y()), QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(test::wait_until([&] { return check_updates_calls == checks_before + 1; },
+                                 std::chrono::seconds(5)));
+    EXPECT_TRUE(test::wait_until([] { return !menu()->isVisible(); }, std::chrono::seconds(5)));
+    reveal_main_window(shell());
+    EXPECT_TRUE(comes_back_forward(main));
+}
+
+TEST(TrayIcon, OnlyTheLeftClickActivationReveals) {
+    WebWindow* main = main_window();
+    ASSERT_NE(main, nullptr);
+    minimize(main);
+    for (const auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick,
+                              QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
+        emit tray()->activated(reason);
+        EXPECT_TRUE(stays_minimized(main)) << "activation reason " << reason;
+    }
+    emit tray()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(comes_back_forward(main));
+}
+
+TEST(TrayMenu, ShowRevealsTheMinimizedMainWindow) {
+    WebWindow* main = main_window();
+    ASSERT_NE(main, nullptr);
+    minimize(main);
+    item(QStringLiteral("show"))->trigger();
+    EXPECT_TRUE(comes_back_forward(main));
+}
+
+TEST(TrayMenu, UpdateItemsCallTheirActionsEachTime) {
+    rebuild_tray_menu(shell(), "0.1.24");
+    const int checks = check_updates_calls;
+    const int applies = apply_update_calls;
+    item(QStringLiteral("check-updates"))->trigger();
+    item(QStringLiteral("check-updates"))->trigger();
+    EXPECT_EQ(check_updates_calls, checks + 2);
+    EXPECT_EQ(apply_update_calls, applies);
+    item(QStringLiteral("apply-update"))->trigger();
+    EXPECT_EQ(apply_update_calls, applies + 1);
+}
+
+TEST(TrayMenu, IdentifiersMatchOnlyAsWholeStrings) {
+    WebWindow* main = main_window();
+    ASSERT_NE(main, nullptr);
+    minimize(main);
+    const int checks = check_updates_calls;
+    const int applies = apply_update_calls;
+    const TrayActions counting{[] { ++check_updates_calls; }, [] { ++apply_update_calls; }};
+    const int code = exit_code_of([&] {
+        for (const char* id : {"Show", "SHOW", "show ", "check-update", "Check-Updates", "apply",
+                               "apply-update-now", "Quit", "quit ", "exit", ""}) {
+            handle_tray_menu_event(shell(), counting, QString::fromLatin1(id));
+        }
+        QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+    });
+    EXPECT_EQ(code, 7) << "a near-miss identifier asked to exit";
+    EXPECT_TRUE(stays_minimized(main));
+    EXPECT_EQ(check_updates_calls, checks);
+    EXPECT_EQ(apply_update_calls, applies);
+    reveal_main_window(shell());
+    EXPECT_TRUE(comes_back_forward(main));
+}
+
+TEST(TrayMenu, EmptyUpdateActionsAreHarmless) {
+    const TrayActions none;
+    EXPECT_NO_THROW(handle_tray_menu_event(shell(), none, QStringLiteral("check-updates")));
+    EXPECT_NO_THROW(handle_tray_menu_event(shell(), none, QStringLiteral("apply-update")));
+}
+
+TEST(TrayMenu, QuitEndsTheLoopWithZeroWhileACallWindowIsOpen) {
+    ASSERT_NE(main_window(), nullptr);
+    const QPointer<WebWindow> call = open_window(QStringLiteral("call-mini"), true);
+    ASSERT_FALSE(call.isNull());
+    const int code = exit_code_of([] { item(QStringLiteral("quit"))->trigger(); });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(call.isNull()) << "the loop ended because windows closed, not because of quit";
+    EXPECT_NE(shell().window(QStringLiteral("main")), nullptr);
+    call->close();
+    test::spin_for(std::chrono::milliseconds(200));
+}
+
+TEST(FocusMainWindow, ResolvesNullFromAPageAndRevealsWithoutLogging) {
+    WebWindow* main = main_window();
+    ASSERT_NE(main, nullptr);
+    WebWindow* call = open_window(QStringLiteral("incoming-call"), true);
+    ASSERT_NE(call, nullptr);
+    minimize(main);
+
+    static std::mutex lock;
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (context.category && qstrcmp(context.category, "travalto_desktop") == 0) {
+                std::lock_guard guard(lock);
+                logged << text;
+            }
+        });
+    const auto answer = test::eval_async(
+        call->page(),
+        QStringLiteral("return await window.__TRAVALTO__.invoke('focus_main_window');"));
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+    EXPECT_TRUE(answer.value.isNull()) << answer.value.toString().toStdString();
+    EXPECT_TRUE(comes_back_forward(main));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+    call->close();
+    test::spin_for(std::chrono::milliseconds(200));
+}
+
+TEST(Reveal, WithoutAMainWindowDoesNothing) {
+    WebWindow* call = open_window(QStringLiteral("call-mini"), true);
+    ASSERT_NE(call, nullptr);
+    const QPointer<WebWindow> main = main_window();
+    main->close();
+    ASSERT_TRUE(test::wait_until([&] { return main.isNull(); }));
+    const auto windows_before = QApplication::topLevelWidgets().size();
+
+    emit tray()->activated(QSystemTrayIcon::Trigger);
+    item(QStringLiteral("show"))->trigger();
+    const auto answer = test::eval_async(
+        call->page(),
+        QStringLiteral("return await window.__TRAVALTO__.invoke('focus_main_window');"));
+    EXPECT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+    EXPECT_TRUE(answer.value.isNull());
+    test::spin_for(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(shell().window(QStringLiteral("main")), nullptr);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows_before);
+    EXPECT_TRUE(call->isVisible());
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::AppContext context;
+    context.config = travalto::config_for_origin("https://127.0.0.1:9");
+    context.assets.emplace(
+        QStringLiteral("/page.html"),
+        QByteArray("<!doctype html><meta charset=utf-8><title>page</title><body>"));
+    context.icon = QImage(32, 32, QImage::Format_ARGB32);
+    context.icon.fill(travalto::icon_colour);
+    auto built = travalto::AppBuilder()
+                     .commands(travalto::program_commands())
+                     .build(argc, argv, std::move(context));
+    if (!built) {
+        return 2;
+    }
+    travalto::app = built->get();
+    travalto::Shell& shell = travalto::app->shell();
+
+    travalto::rebuild_tray_menu(shell, "0.0.1");
+    travalto::rebuild_before_build_left_no_icon =
+        !shell.state<travalto::TrayRegistry>() || !travalto::tray();
+
+    travalto::tray_was_absent_when_built = !QSystemTrayIcon::isSystemTrayAvailable();
+    auto tray = travalto::build_tray(
+        shell, {[] { ++travalto::check_updates_calls; }, [] { ++travalto::apply_update_calls; }});
+    if (!tray) {
+        std::fprintf(stderr, "build_tray: %s\n", tray.error().c_str());
+        return 2;
+    }
+
+    QProcess host;
+    host.start(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("32")});
+    if (!host.waitForStarted(10000) ||
+        !travalto::test::wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) {
+        std::fprintf(stderr, "no tray host: install trayer (scripts/setup)\n");
+        return 2;
+    }
+
+    const int result = RUN_ALL_TESTS();
+    host.kill();
+    host.waitForFinished();
+    travalto::app = nullptr;
+    return result;
+}
