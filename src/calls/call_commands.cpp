@@ -63,10 +63,10 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     spec.focus = kind.focus;
     auto created = shell.create_window(spec);
     if (!created) {
-        log_error(QLatin1String(kind.build_error_prefix) + qt(created.error()));
+        log_error(QString::fromUtf8(kind.build_error_prefix) + qt(created.error()));
         return created.failure();
     }
-    log_info(QLatin1String(kind.created_line));
+    log_info(QString::fromUtf8(kind.created_line));
     return nlohmann::json(nullptr);
 }
 

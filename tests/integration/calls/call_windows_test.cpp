@@ -16,6 +16,14 @@ namespace travalto {
 namespace {
 
 App* app = nullptr;
+QStringList logged; // the program's own records, "LEVEL text"
+
+void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (QByteArray(context.category) == "travalto_desktop") {
+        logged << (type == QtInfoMsg ? QStringLiteral("INFO ") : QStringLiteral("OTHER ")) +
+                      message;
+    }
+}
 const QString incoming_title = QStringLiteral("Appel entrant — Travalto");
 const QString mini_title = QStringLiteral("Appel en cours");
 
@@ -64,7 +72,10 @@ void close_call_windows() {
 
 class CallWindows : public ::testing::Test {
 protected:
-    void SetUp() override { close_call_windows(); }
+    void SetUp() override {
+        close_call_windows();
+        logged.clear();
+    }
     void TearDown() override { close_call_windows(); }
 };
 
@@ -86,6 +97,13 @@ TEST_F(CallWindows, PlacementOfTheIncomingCallWindowTopRight) {
                                QStringLiteral("{roomId: 'salle-42', callerName: 'Zoé Martin'}"));
     ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
     EXPECT_TRUE(answer.value.isNull());
+    const QString x = QString::number(logical_screen().width() - 336);
+    EXPECT_EQ(
+        logged,
+        QStringList({QStringLiteral("INFO show_incoming_call : Zoé Martin (salle-42)"),
+                     QStringLiteral("INFO   primary_monitor: 1920x1080 @ scale %1").arg(scale()),
+                     QStringLiteral("INFO   → position cible : (%1, 16)").arg(x),
+                     QStringLiteral("INFO   → fenêtre incoming-call créée et affichée")}));
 
     const QString id = x11_window(incoming_title);
     ASSERT_FALSE(id.isEmpty());
@@ -128,6 +146,8 @@ TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
     const auto answer = invoke(QStringLiteral("show_call_mini"),
                                QStringLiteral("{roomId: 'r', callerName: 'Zoé', startedTsMs: 0}"));
     ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+    EXPECT_EQ(logged.value(0), QStringLiteral("INFO show_call_mini : Zoé"));
+    EXPECT_EQ(logged.value(3), QStringLiteral("INFO   → fenêtre call-mini créée et affichée"));
 
     const QString id = x11_window(mini_title);
     ASSERT_FALSE(id.isEmpty());
@@ -169,6 +189,9 @@ TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
                               QStringLiteral("{roomId: 'b', callerName: 'Second'}"));
     ASSERT_TRUE(again.fulfilled);
     EXPECT_TRUE(again.value.isNull());
+    EXPECT_EQ(logged.mid(logged.size() - 2),
+              QStringList({QStringLiteral("INFO show_incoming_call : Second (b)"),
+                           QStringLiteral("INFO   → existait déjà, re-focusée")}));
     EXPECT_EQ(shell().window(QStringLiteral("incoming-call")), first);
     EXPECT_EQ(first->page()->requestedUrl(), first_url);
     EXPECT_TRUE(test::wait_until([&] { return !first->isMinimized() && first->isVisible(); }));
@@ -181,6 +204,7 @@ TEST_F(CallWindows, ClosingWorksWithAndWithoutAWindow) {
         EXPECT_TRUE(answer.fulfilled);
         EXPECT_TRUE(answer.value.isNull());
     }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
@@ -218,6 +242,7 @@ TEST_F(CallWindows, ArgumentErrorsReachThePageAndOpenNothing) {
         EXPECT_EQ(answer.value.toString(), QString::fromUtf8(c.error));
     }
     test::spin_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
     EXPECT_EQ(shell().window(QStringLiteral("incoming-call")), nullptr);
     EXPECT_EQ(shell().window(QStringLiteral("call-mini")), nullptr);
 }
@@ -271,5 +296,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     travalto::app = built->get();
+    qInstallMessageHandler(travalto::record);
     return RUN_ALL_TESTS();
 }
