@@ -86,30 +86,23 @@ CommandAnswer close_window(Shell& shell, const QString& label) {
 
 QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, const CommandCaller&,
                                               nlohmann::json args) {
-    const CommandArgs reader("show_incoming_call", args);
-    auto room_id = reader.required_string("roomId");
-    if (!room_id) {
-        co_return room_id.failure();
-    }
-    auto caller_name = reader.required_string("callerName");
-    if (!caller_name) {
-        co_return caller_name.failure();
-    }
-    auto caller_sub = reader.optional_string("callerSub");
-    if (!caller_sub) {
-        co_return caller_sub.failure();
-    }
-    auto avatar_url = reader.optional_string("avatarUrl");
-    if (!avatar_url) {
-        co_return avatar_url.failure();
+    std::string room_id, caller_name;
+    std::optional<std::string> caller_sub, avatar_url;
+    CommandArgs reader("show_incoming_call", args);
+    reader.read("roomId", room_id);
+    reader.read("callerName", caller_name);
+    reader.read("callerSub", caller_sub);
+    reader.read("avatarUrl", avatar_url);
+    if (reader.failure()) {
+        co_return *reader.failure();
     }
 
-    log_info(QStringLiteral("show_incoming_call : %1 (%2)").arg(qt(*caller_name), qt(*room_id)));
+    log_info(QStringLiteral("show_incoming_call : %1 (%2)").arg(qt(caller_name), qt(room_id)));
     if (refocus_existing(shell, incoming_label)) {
         co_return nlohmann::json(nullptr);
     }
-    const IncomingCall call{*room_id, *caller_name, caller_sub->value_or("Appel vocal…"),
-                            avatar_url->value_or("")};
+    const IncomingCall call{room_id, caller_name, caller_sub.value_or("Appel vocal…"),
+                            avatar_url.value_or("")};
     const std::string address = incoming_call_address(shell.config().crm_app_base(), call);
     const LogicalPoint position = incoming_call_position(primary_monitor_logical_size());
     log_info(qt(target_position_line(position)));
@@ -125,42 +118,30 @@ QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, const CommandCaller
 }
 
 QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, const CommandCaller&, nlohmann::json args) {
-    const CommandArgs reader("show_call_mini", args);
-    auto room_id = reader.required_string("roomId");
-    if (!room_id) {
-        co_return room_id.failure();
-    }
-    auto caller_name = reader.required_string("callerName");
-    if (!caller_name) {
-        co_return caller_name.failure();
-    }
-    auto started = reader.optional_u64("startedTsMs");
-    if (!started) {
-        co_return started.failure();
-    }
-    auto my_name = reader.optional_string("myName");
-    if (!my_name) {
-        co_return my_name.failure();
-    }
-    auto avatar_me = reader.optional_string("avatarMe");
-    if (!avatar_me) {
-        co_return avatar_me.failure();
-    }
-    auto avatar_peer = reader.optional_string("avatarPeer");
-    if (!avatar_peer) {
-        co_return avatar_peer.failure();
+    std::string room_id, caller_name;
+    std::optional<std::uint64_t> started;
+    std::optional<std::string> my_name, avatar_me, avatar_peer;
+    CommandArgs reader("show_call_mini", args);
+    reader.read("roomId", room_id);
+    reader.read("callerName", caller_name);
+    reader.read("startedTsMs", started);
+    reader.read("myName", my_name);
+    reader.read("avatarMe", avatar_me);
+    reader.read("avatarPeer", avatar_peer);
+    if (reader.failure()) {
+        co_return *reader.failure();
     }
 
-    log_info(QStringLiteral("show_call_mini : %1").arg(qt(*caller_name)));
+    log_info(QStringLiteral("show_call_mini : %1").arg(qt(caller_name)));
     if (refocus_existing(shell, mini_label)) {
         co_return nlohmann::json(nullptr);
     }
-    const OngoingCall call{*room_id,
-                           *caller_name,
-                           started->has_value() ? **started : now_ms(),
-                           my_name->value_or("Vous"),
-                           avatar_me->value_or(""),
-                           avatar_peer->value_or("")};
+    const OngoingCall call{room_id,
+                           caller_name,
+                           started ? *started : now_ms(),
+                           my_name.value_or("Vous"),
+                           avatar_me.value_or(""),
+                           avatar_peer.value_or("")};
     const std::string address = call_mini_address(shell.config().crm_app_base(), call);
     const LogicalPoint position = call_mini_position(primary_monitor_logical_size());
     log_info(qt(target_position_line(position)));

@@ -81,4 +81,33 @@ Result<std::optional<std::uint64_t>> CommandArgs::optional_u64(std::string_view 
     return invalid(key, describe_type_mismatch(*value, "u64"));
 }
 
+template <class T> void CommandArgs::read_into(Result<T> decoded, T& out) {
+    if (failure_) {
+        return;
+    }
+    if (decoded) {
+        out = std::move(decoded).value();
+    } else {
+        failure_ = decoded.failure();
+    }
+}
+
+void CommandArgs::read(std::string_view key, std::string& required) {
+    if (!failure_) {
+        read_into(required_string(key), required);
+    }
+}
+
+void CommandArgs::read(std::string_view key, std::optional<std::string>& optional) {
+    if (!failure_) {
+        read_into(optional_string(key), optional);
+    }
+}
+
+void CommandArgs::read(std::string_view key, std::optional<std::uint64_t>& optional) {
+    if (!failure_) {
+        read_into(optional_u64(key), optional);
+    }
+}
+
 } // namespace travalto

@@ -25,12 +25,22 @@ public:
     // A non-negative integer that fits in 64 bits unsigned.
     Result<std::optional<std::uint64_t>> optional_u64(std::string_view key) const;
 
+    // Reads keys in turn into a record; after the first failure the rest are skipped
+    // and failure() tells which key failed first.
+    void read(std::string_view key, std::string& required);
+    void read(std::string_view key, std::optional<std::string>& optional);
+    void read(std::string_view key, std::optional<std::uint64_t>& optional);
+    const std::optional<Failure>& failure() const { return failure_; }
+
 private:
     const nlohmann::json* find(std::string_view key) const;
     Failure invalid(std::string_view key, std::string_view reason) const;
 
+    template <class T> void read_into(Result<T> decoded, T& out);
+
     std::string command_;
     const nlohmann::json& args_;
+    std::optional<Failure> failure_;
 };
 
 // "invalid type: integer `5`, expected a string" and its kin.
