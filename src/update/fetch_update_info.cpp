@@ -18,7 +18,9 @@ QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
         co_return fail(url.errorString().toStdString());
     }
 
-    auto response = co_await http_get(url, QByteArrayLiteral("*/*"));
+    const QByteArray accept = QByteArrayLiteral("*/*");
+    auto request = http_get(url, accept);
+    auto response = co_await request;
     if (!response) {
         co_return response.failure();
     }

@@ -63,7 +63,10 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
         co_return channel.failure();
     }
 
-    auto checked = co_await channel->check();
+    // Tasks and futures are named: GCC 12 destroys the temporaries of a
+    // co_await expression twice.
+    auto checking = channel->check();
+    auto checked = co_await checking;
     if (!checked) {
         co_return checked.failure();
     }
@@ -74,8 +77,9 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
     const std::string version = release.version;
     log_release_found(caller, version);
 
-    auto bytes =
-        co_await channel->download(std::move(release), [caller] { log_downloaded(caller); });
+    std::function<void()> on_downloaded = [caller] { log_downloaded(caller); };
+    auto downloading = channel->download(std::move(release), std::move(on_downloaded));
+    auto bytes = co_await downloading;
     if (!bytes) {
         co_return bytes.failure();
     }
@@ -84,8 +88,11 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
     if (!path) {
         co_return path.failure();
     }
-    const Result<void> written = co_await QtConcurrent::run(
-        [target = *path, data = std::move(*bytes)] { return write_installer(target, data); });
+    auto write = [target = *path, data = std::move(*bytes)] {
+        return write_installer(target, data);
+    };
+    QFuture<Result<void>> writing = QtConcurrent::run(std::move(write));
+    const Result<void> written = co_await writing;
     if (!written) {
         co_return written.failure();
     }

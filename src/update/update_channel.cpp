@@ -46,7 +46,9 @@ QCoro::Task<Result<std::optional<Release>>> UpdateChannel::check() const {
     const QUrl endpoint = endpoint_;
     const std::string current_version = current_version_;
 
-    auto response = co_await http_get(endpoint, QByteArrayLiteral("application/json"));
+    const QByteArray accept = QByteArrayLiteral("application/json");
+    auto request = http_get(endpoint, accept);
+    auto response = co_await request;
     if (!response) {
         co_return response.failure();
     }
@@ -68,7 +70,9 @@ QCoro::Task<Result<QByteArray>> UpdateChannel::download(Release release,
     if (!url.isValid()) {
         co_return fail(url.errorString().toStdString());
     }
-    auto response = co_await http_get(url, QByteArrayLiteral("application/octet-stream"));
+    const QByteArray accept = QByteArrayLiteral("application/octet-stream");
+    auto request = http_get(url, accept);
+    auto response = co_await request;
     if (!response) {
         co_return response.failure();
     }
@@ -79,10 +83,14 @@ QCoro::Task<Result<QByteArray>> UpdateChannel::download(Release release,
         on_downloaded();
     }
     QByteArray bytes = std::move(response->body);
-    const Result<void> verified =
-        co_await QtConcurrent::run([public_key, signature = release.signature, bytes] {
-            return verify_installer(public_key, signature, bytes);
-        });
+    const std::string signature = release.signature;
+    auto check = [public_key, signature, bytes] {
+        return verify_installer(public_key, signature, bytes);
+    };
+    // Tasks and futures are named: GCC 12 destroys the temporaries of a
+    // co_await expression twice.
+    QFuture<Result<void>> checking = QtConcurrent::run(std::move(check));
+    const Result<void> verified = co_await checking;
     if (!verified) {
         co_return verified.failure();
     }

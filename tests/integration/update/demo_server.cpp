@@ -1,0 +1,114 @@
+#include "demo_server.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+namespace travalto::test {
+namespace {
+
+const std::string ca_dir = std::string(TEST_CERTS_DIR) + "/ca";
+const std::string cert_dir = std::string(TEST_CERTS_DIR) + "/certs";
+
+} // namespace
+
+DemoServer::~DemoServer() {
+    stop();
+}
+
+std::string DemoServer::start(int port, const std::string& installer) {
+    // A stable CA directory: repeated runs add no new roots to the system store.
+    if (QProcess::execute(QStringLiteral(CERTS_SCRIPT), {QString::fromStdString(ca_dir),
+                                                         QString::fromStdString(cert_dir)}) != 0) {
+        return "scripts/certs failed";
+    }
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(DEMO_SERVER),
+                   {QStringLiteral("--port"), QString::number(port), QStringLiteral("--cert"),
+                    QString::fromStdString(cert_dir + "/cert.pem"), QStringLiteral("--key"),
+                    QString::fromStdString(cert_dir + "/key.pem"), QStringLiteral("--signing-key"),
+                    QStringLiteral(SIGNING_KEY), QStringLiteral("--installer"),
+                    QString::fromStdString(installer)});
+    port_ = 0;
+    QByteArray line;
+    QDeadlineTimer deadline(30000);
+    while (!line.contains('\n') && !deadline.hasExpired() &&
+           process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(200);
+        line += process_.readAllStandardOutput();
+    }
+    const QByteArray prefix = "listening on https://127.0.0.1:";
+    if (!line.startsWith(prefix)) {
+        return "the server did not start: " + line.toStdString();
+    }
+    port_ = line.mid(prefix.size()).trimmed().toInt();
+    return {};
+}
+
+void DemoServer::stop() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+}
+
+nlohmann::json DemoServer::control(const std::string& method, const std::string& path,
+                                   const std::string& body) const {
+    httplib::SSLClient client("127.0.0.1", port_);
+    client.set_ca_cert_path((ca_dir + "/rootCA.pem").c_str());
+    client.enable_server_certificate_verification(true);
+    const auto answer = method == "GET" ? client.Get(path.c_str())
+                                        : client.Post(path.c_str(), body, "application/json");
+    if (!answer || answer->status != 200) {
+        ADD_FAILURE() << "control " << path << " failed";
+        return nullptr;
+    }
+    return nlohmann::json::parse(answer->body, nullptr, false);
+}
+
+void DemoServer::set(const nlohmann::json& patch) {
+    control("POST", "/__control/set", patch.dump());
+}
+
+void DemoServer::reset() {
+    control("POST", "/__control/reset");
+}
+
+std::vector<nlohmann::json> DemoServer::requests() const {
+    const nlohmann::json list = control("GET", "/__control/requests");
+    return list.is_array() ? list.get<std::vector<nlohmann::json>>()
+                           : std::vector<nlohmann::json>{};
+}
+
+std::vector<nlohmann::json> DemoServer::requests_to(const std::string& path) const {
+    std::vector<nlohmann::json> matching;
+    for (const auto& request : requests()) {
+        if (request.value("path", "") == path) {
+            matching.push_back(request);
+        }
+    }
+    return matching;
+}
+
+std::string DemoServer::installer_path() {
+    return DEMO_INSTALLER;
+}
+
+QByteArray DemoServer::installer_bytes() {
+    QFile file(QStringLiteral(DEMO_INSTALLER));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::string DemoServer::public_key_base64() {
+    QFile file(QStringLiteral(PUBLIC_KEY));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toBase64().toStdString() : std::string();
+}
+
+} // namespace travalto::test

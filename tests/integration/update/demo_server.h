@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace travalto::test {
+
+// The local CRM server double (tools/demo-server) on a port of its own, with
+// a certificate the system store trusts and releases signed by the build's
+// demo key. Controlled through its /__control/ API.
+class DemoServer {
+public:
+    DemoServer() = default;
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Makes the certificate trusted, then starts the server (port 0: a free
+    // one) serving `installer` as its release. Returns an empty text on
+    // success, else what went wrong.
+    std::string start(int port = 0, const std::string& installer = installer_path());
+    void stop();
+
+    int port() const { return port_; }
+    std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+    // Merges `patch` into the switches (RFC 7396).
+    void set(const nlohmann::json& patch);
+    // Default switches, empty request log.
+    void reset();
+    // Every recorded request ({method, path, query, headers}), in arrival order.
+    std::vector<nlohmann::json> requests() const;
+    std::vector<nlohmann::json> requests_to(const std::string& path) const;
+
+    static std::string installer_path();
+    // The bytes of the installer the server serves as its release.
+    static QByteArray installer_bytes();
+    // Base64 text of the public key that the server's releases verify against.
+    static std::string public_key_base64();
+
+private:
+    nlohmann::json control(const std::string& method, const std::string& path,
+                           const std::string& body = {}) const;
+
+    QProcess process_;
+    int port_ = 0;
+};
+
+} // namespace travalto::test

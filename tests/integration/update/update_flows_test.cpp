@@ -1,0 +1,948 @@
+// The update flows on a real shell against the local server double: real
+// HTTPS, releases signed by the minisign tool, installers written to the
+// session's temporary directory, toasts caught on the session bus.
+#include "demo_server.h"
+#include "log_capture.h"
+#include "toast_recorder.h"
+
+#include "shell/app_builder.h"
+#include "shell/pending_update.h"
+#include "support/qt_print.h"
+#include "support/wait.h"
+#include "update/apply_update.h"
+#include "update/boot_critical_check.h"
+#include "update/fetch_update_info.h"
+#include "update/manual_update_check.h"
+#include "update/stage_update.h"
+#include "update/update_channel.h"
+#include "update/update_commands.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QStringList& lines, std::ostream* out) {
+    *out << "[" << lines.join(QStringLiteral(" | ")).toStdString() << "]";
+}
+
+namespace travalto {
+
+bool operator==(const PendingUpdate& a, const PendingUpdate& b) {
+    return a.installer_path == b.installer_path && a.installer_version == b.installer_version;
+}
+
+void PrintTo(const PendingUpdate& record, std::ostream* out) {
+    *out << "{" << (record.installer_path ? record.installer_path->string() : "-") << ", "
+         << record.installer_version.value_or("-") << "}";
+}
+
+void PrintTo(const UpdateInfo& info, std::ostream* out) {
+    *out << to_json_text(info);
+}
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+App* app = nullptr;
+test::DemoServer* server = nullptr;
+test::ToastRecorder* recorder = nullptr;
+std::shared_ptr<PendingUpdateCell> pending;
+
+const QString installer_log = QDir::temp().filePath(QStringLiteral("demo-installer.log"));
+
+Shell& shell() {
+    return app->shell();
+}
+
+QString temp_file(const QString& name) {
+    return QDir::temp().filePath(name);
+}
+
+// Every file of the temporary directory that belongs to an installer,
+// finished or not.
+QStringList update_files() {
+    return QDir::temp().entryList({QStringLiteral("Travalto_Update*")}, QDir::Files, QDir::Name);
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the event loop until the task has its result.
+template <class T> Result<T> finish(QCoro::Task<Result<T>> task) {
+    std::optional<Result<T>> result;
+    QCoro::connect(std::move(task), qApp, [&](const Result<T>& value) { result.emplace(value); });
+    if (!test::wait_until([&] { return result.has_value(); }, 60s)) {
+        return fail("the task did not finish");
+    }
+    return std::move(*result);
+}
+
+Result<UpdateInfo> fetch() {
+    return finish(fetch_update_info(shell().config()));
+}
+
+Result<StagingOutcome> stage(StagingCaller caller = StagingCaller::ManualCheck) {
+    return finish(stage_update(shell(), caller));
+}
+
+PendingUpdate record() {
+    return pending->read();
+}
+
+PendingUpdate staged_record(const std::string& version) {
+    return PendingUpdate{std::filesystem::path(temp_file(QStringLiteral("Travalto_Update_v%1.exe")
+                                                             .arg(QString::fromStdString(version)))
+                                                   .toStdString()),
+                         version};
+}
+
+json toast(const std::string& summary, const std::string& body) {
+    return {{"summary", summary}, {"body", body}};
+}
+
+std::vector<json> toasts_seen() {
+    std::vector<json> seen;
+    for (const json& line : recorder->toasts()) {
+        seen.push_back(toast(line.value("summary", ""), line.value("body", "")));
+    }
+    return seen;
+}
+
+// Waits for `count` toasts, then a little longer to catch any extra one.
+std::vector<json> toasts_after_flow(std::size_t count) {
+    test::wait_until([&] { return recorder->toasts().size() >= count; }, 10s);
+    test::spin_for(400ms);
+    return toasts_seen();
+}
+
+json update_ready_toast(const std::string& version) {
+    return toast("Travalto · mise à jour prête",
+                 "La v" + version +
+                     " est téléchargée. Clic droit sur l'icône Travalto dans la barre des tâches "
+                     "→ « Redémarrer pour appliquer ».");
+}
+
+QStringList installer_launches() {
+    QStringList launches;
+    for (const QByteArray& line : file_bytes(installer_log).split('\n')) {
+        if (line.startsWith("pid=")) {
+            launches << QString::fromUtf8(line);
+        }
+    }
+    return launches;
+}
+
+void restart_server(const std::string& installer = test::DemoServer::installer_path()) {
+    const int port = server->port();
+    server->stop();
+    ASSERT_EQ(server->start(port, installer), "");
+    ASSERT_EQ(server->port(), port);
+}
+
+// Runs the event loop until something asks the application to exit.
+// 99: nothing did within `patience`.
+int exit_code_of(const std::function<void()>& action, std::chrono::milliseconds patience = 20s) {
+    QTimer::singleShot(0, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(patience);
+    return QApplication::exec();
+}
+
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_state(); }
+
+    // No switch set, nothing staged, nothing logged or shown yet.
+    static void fresh_state() {
+        server->reset();
+        pending->replace(PendingUpdate{});
+        for (const QString& name : update_files()) {
+            QFile::remove(temp_file(name));
+        }
+        QFile::remove(installer_log);
+        recorder->clear();
+        test::LogCapture::clear();
+    }
+};
+
+// ---------------------------------------------------------------- information
+
+struct InfoCase {
+    const char* name;
+    json settings;
+    std::optional<UpdateInfo> expected;
+    std::string error;
+};
+
+const std::string base_body = R"("available":true,"current_version":"0.1.22","critical":false)";
+const UpdateInfo minimal_info{true,  "0.1.22",     std::nullopt, std::nullopt,
+                              false, std::nullopt, std::nullopt};
+const UpdateInfo no_content_info{false, "0.1.22",     std::nullopt, std::nullopt,
+                                 false, std::nullopt, std::nullopt};
+
+json body(const std::string& text) {
+    return {{"info", {{"body", text}}}};
+}
+
+using UpdateInformation = UpdateTest;
+
+TEST_F(UpdateInformation, DecodesEveryAnswerOfTheEndpointOrFailsWithItsText) {
+    const std::string decode_error = "error decoding response body";
+    const std::vector<InfoCase> cases{
+        {"full record",
+         {{"info",
+           {{"fields",
+             {{"available", true},
+              {"current_version", "0.1.22"},
+              {"new_version", "0.1.23"},
+              {"kind", "security"},
+              {"critical", true},
+              {"notes", "Corrections de sécurité"},
+              {"pub_date", "2026-12-01T09:00:00Z"}}}}}},
+         UpdateInfo{true, "0.1.22", "0.1.23", "security", true, "Corrections de sécurité",
+                    "2026-12-01T09:00:00Z"},
+         {}},
+        {"only the required keys", body("{" + base_body + "}"), minimal_info, {}},
+        {"nulls for the optional keys",
+         body(R"({"available":true,"current_version":"0.1.22","new_version":null,"kind":null,)"
+              R"("critical":false,"notes":null,"pub_date":null})"),
+         minimal_info,
+         {}},
+        {"whitespace around the object", body(" \t\r\n{" + base_body + "}\n "), minimal_info, {}},
+        {"unknown keys of any type",
+         body(R"({"extra":{"a":[1,{"b":null}]},"list":[true,"x"],"n":null,"x":1.5,)" + base_body +
+              R"(,"more":"text"})"),
+         minimal_info,
+         {}},
+        {"204", {{"info", {{"status", 204}}}}, no_content_info, {}},
+        {"redirect to a 204",
+         {{"info",
+           {{"status", 204},
+            {"redirect_to", "/updates/info.php?target=windows&arch=x86_64&version=0.1.22&hop=1"}}}},
+         no_content_info,
+         {}},
+        {"404", {{"info", {{"status", 404}}}}, std::nullopt, "info.php HTTP 404 Not Found"},
+        {"500",
+         {{"info", {{"status", 500}}}},
+         std::nullopt,
+         "info.php HTTP 500 Internal Server Error"},
+        {"status without a phrase",
+         {{"info", {{"status", 599}}}},
+         std::nullopt,
+         "info.php HTTP 599 <unknown status code>"},
+        {"byte-order mark", body("\xEF\xBB\xBF{" + base_body + "}"), std::nullopt, decode_error},
+        {"duplicate key", body(R"({"available":false,)" + base_body + "}"), std::nullopt,
+         decode_error},
+        {"missing critical", body(R"({"available":true,"current_version":"0.1.22"})"), std::nullopt,
+         decode_error},
+        {"null critical", body(R"({"available":true,"current_version":"0.1.22","critical":null})"),
+         std::nullopt, decode_error},
+        {"string where a boolean belongs",
+         body(R"({"available":"true","current_version":"0.1.22","critical":false})"), std::nullopt,
+         decode_error},
+        {"number where a text belongs",
+         body(R"({"available":true,"current_version":"0.1.22","critical":false,"notes":1})"),
+         std::nullopt, decode_error},
+        {"trailing data", body("{" + base_body + "} {}"), std::nullopt, decode_error},
+        {"not an object", body("[]"), std::nullopt, decode_error},
+        {"empty 200 body", body(""), std::nullopt, decode_error},
+    };
+    for (const InfoCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        server->reset();
+        server->set(row.settings);
+        const auto info = fetch();
+        if (row.expected) {
+            ASSERT_TRUE(info.ok()) << info.error();
+            EXPECT_EQ(*info, *row.expected);
+        } else {
+            ASSERT_FALSE(info.ok());
+            EXPECT_EQ(info.error(), row.error);
+        }
+    }
+}
+
+TEST_F(UpdateInformation, SendsOnePlainGetWithTheFixedQuery) {
+    ASSERT_TRUE(fetch().ok());
+    const auto requests = server->requests_to("/updates/info.php");
+    ASSERT_EQ(requests.size(), 1u);
+    const json& request = requests.front();
+    EXPECT_EQ(request["method"], "GET");
+    EXPECT_EQ(request["query"], "target=windows&arch=x86_64&version=0.1.22");
+    EXPECT_EQ(request["headers"].value("accept", ""), "*/*");
+    EXPECT_FALSE(request["headers"].contains("cookie")) << request.dump();
+    EXPECT_FALSE(request["headers"].contains("authorization")) << request.dump();
+    EXPECT_TRUE(server->requests_to("/updates/check.php").empty());
+}
+
+TEST_F(UpdateInformation, FollowsAtMostTenRedirectsInARow) {
+    server->set({{"info", {{"redirect_to", "/updates/info.php?loop=1"}, {"redirect_count", -1}}}});
+    const auto info = fetch();
+    ASSERT_FALSE(info.ok());
+    EXPECT_FALSE(info.error().empty());
+    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 11u) << info.error();
+}
+
+TEST_F(UpdateInformation, FailsWithTheClientTextWhenTheServerIsGone) {
+    server->stop();
+    const auto info = fetch();
+    restart_server();
+    ASSERT_FALSE(info.ok());
+    EXPECT_EQ(info.error(), "Connection refused");
+}
+
+TEST_F(UpdateInformation, CommandAnswersTheRecordWithNullsOrRejectsWithTheText) {
+    const auto call = [] {
+        return finish(check_for_updates_command(shell(), CommandCaller{}, json::object()));
+    };
+    server->set({{"info", {{"status", 204}}}});
+    const auto empty = call();
+    ASSERT_TRUE(empty.ok()) << empty.error();
+    EXPECT_EQ(*empty, json({{"available", false},
+                            {"current_version", "0.1.22"},
+                            {"new_version", nullptr},
+                            {"kind", nullptr},
+                            {"critical", false},
+                            {"notes", nullptr},
+                            {"pub_date", nullptr}}));
+
+    server->reset();
+    server->set({{"info", {{"status", 500}}}});
+    const auto failed = call();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "info.php HTTP 500 Internal Server Error");
+    EXPECT_EQ(record(), PendingUpdate{});
+    EXPECT_TRUE(test::LogCapture::lines().isEmpty());
+}
+
+// ---------------------------------------------------------------- channel
+
+struct ChannelCase {
+    const char* name;
+    json settings;
+    std::optional<std::string> staged; // nothing: no release, unless `error` is set
+    std::string error;
+    bool error_is_prefix = false;
+};
+
+using SignedUpdateChannel = UpdateTest;
+
+TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
+    const std::string manifest_error = "error decoding release manifest: ";
+    const std::vector<ChannelCase> cases{
+        {"204", {{"check", {{"status", 204}}}}, std::nullopt, {}},
+        {"same version",
+         {{"check", {{"version", "0.1.22"}, {"force_manifest", true}}}},
+         std::nullopt,
+         {}},
+        {"same version with a v",
+         {{"check", {{"version", "v0.1.22"}, {"force_manifest", true}}}},
+         std::nullopt,
+         {}},
+        {"older version",
+         {{"check", {{"version", "0.1.21"}, {"force_manifest", true}}}},
+         std::nullopt,
+         {}},
+        {"pre-release of the running version",
+         {{"check", {{"version", "0.1.22-rc.1"}, {"force_manifest", true}}}},
+         std::nullopt,
+         {}},
+        {"newer version with a v", {{"check", {{"version", "v0.1.24"}}}}, "0.1.24", {}},
+        {"top-level url and signature", {{"check", {{"top_level", true}}}}, "0.1.23", {}},
+        {"legacy signature", {{"download", {{"legacy_signature", true}}}}, "0.1.23", {}},
+        {"500",
+         {{"check", {{"status", 500}}}},
+         std::nullopt,
+         "Could not fetch a valid release JSON from the remote"},
+        {"404",
+         {{"check", {{"status", 404}}}},
+         std::nullopt,
+         "Could not fetch a valid release JSON from the remote"},
+        {"malformed manifest",
+         {{"check", {{"body", "{\"version\":"}}}},
+         std::nullopt,
+         manifest_error,
+         true},
+        {"manifest not an object",
+         {{"check", {{"body", "[1]"}}}},
+         std::nullopt,
+         manifest_error,
+         true},
+        {"version not semantic",
+         {{"check", {{"version", "1.0"}}}},
+         std::nullopt,
+         manifest_error,
+         true},
+        {"bad pub_date",
+         {{"check", {{"fields", {{"pub_date", "hier"}}}}}},
+         std::nullopt,
+         manifest_error,
+         true},
+        {"no url",
+         {{"check", {{"omit_url", true}}}},
+         std::nullopt,
+         "the `url` field was not set on the updater response"},
+        {"no signature",
+         {{"check", {{"omit_signature", true}}}},
+         std::nullopt,
+         "the `signature` field was not set on the updater response"},
+        {"another platform",
+         {{"check", {{"platform_key", "linux-x86_64"}}}},
+         std::nullopt,
+         "the platform `windows-x86_64` was not found in the response `platforms` object"},
+        {"only an installer-kind entry",
+         {{"check", {{"platform_key", "windows-x86_64-nsis"}}}},
+         std::nullopt,
+         "the platform `windows-x86_64` was not found in the response `platforms` object"},
+        {"download 404",
+         {{"download", {{"status", 404}}}},
+         std::nullopt,
+         "Download request failed with status: 404 Not Found"},
+    };
+    for (const ChannelCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        fresh_state();
+        server->set(row.settings);
+        const auto outcome = stage();
+        const bool downloaded = !server
+                                     ->requests_to("/updates/download/Travalto_Update_v" +
+                                                   row.staged.value_or("0.1.23") + ".exe")
+                                     .empty();
+        if (!row.error.empty()) {
+            ASSERT_FALSE(outcome.ok());
+            if (row.error_is_prefix) {
+                EXPECT_EQ(outcome.error().rfind(row.error, 0), 0u) << outcome.error();
+            } else {
+                EXPECT_EQ(outcome.error(), row.error);
+            }
+            EXPECT_EQ(record(), PendingUpdate{});
+            EXPECT_TRUE(update_files().isEmpty()) << update_files().join(',').toStdString();
+        } else if (!row.staged) {
+            ASSERT_TRUE(outcome.ok()) << outcome.error();
+            EXPECT_FALSE(outcome->has_value());
+            EXPECT_FALSE(downloaded);
+            EXPECT_EQ(record(), PendingUpdate{});
+            EXPECT_TRUE(update_files().isEmpty());
+        } else {
+            ASSERT_TRUE(outcome.ok()) << outcome.error();
+            EXPECT_EQ(*outcome, row.staged);
+            EXPECT_EQ(record(), staged_record(*row.staged));
+            EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v%1.exe")
+                                                      .arg(QString::fromStdString(*row.staged))});
+        }
+    }
+}
+
+TEST_F(SignedUpdateChannel, AsksForJsonThenForTheInstallerBytes) {
+    const auto outcome = stage();
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["path"], "/updates/check.php");
+    EXPECT_EQ(requests[0]["query"], "target=windows&arch=x86_64&version=0.1.22");
+    EXPECT_EQ(requests[0]["headers"].value("accept", ""), "application/json");
+    EXPECT_EQ(requests[1]["path"], "/updates/download/Travalto_Update_v0.1.23.exe");
+    EXPECT_EQ(requests[1]["headers"].value("accept", ""), "application/octet-stream");
+    for (const json& request : requests) {
+        EXPECT_FALSE(request["headers"].contains("cookie")) << request.dump();
+    }
+}
+
+TEST_F(SignedUpdateChannel, RefusesAnEndpointThatIsNotHttps) {
+    AppConfig config = shell().config();
+    config.update_endpoint = "http://127.0.0.1:" + std::to_string(server->port()) +
+                             "/updates/check.php?target={{target}}&arch={{arch}}"
+                             "&version={{current_version}}";
+    const auto channel = UpdateChannel::from_config(config);
+    ASSERT_FALSE(channel.ok());
+    EXPECT_EQ(channel.error(),
+              "The configured updater endpoint must use a secure protocol like `https`.");
+}
+
+TEST_F(SignedUpdateChannel, RefusesARedirectFromHttpsToHttp) {
+    server->set({{"check",
+                  {{"redirect_to",
+                    "http://127.0.0.1:" + std::to_string(server->port()) + "/updates/check.php"},
+                   {"redirect_count", -1}}}});
+    const auto outcome = stage();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), "Insecure redirect");
+    EXPECT_EQ(server->requests_to("/updates/check.php").size(), 1u);
+    EXPECT_EQ(record(), PendingUpdate{});
+}
+
+// ---------------------------------------------------------------- staging
+
+using Staging = UpdateTest;
+
+TEST_F(Staging, WritesTheVerifiedInstallerExecutableAndRecordsIt) {
+    const auto outcome = stage();
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(*outcome, "0.1.23");
+    EXPECT_EQ(record(), staged_record("0.1.23"));
+    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    EXPECT_EQ(file_bytes(path), test::DemoServer::installer_bytes());
+    EXPECT_TRUE(QFileInfo(path).permissions().testFlag(QFileDevice::ExeOwner));
+    // The manual check's staging writes no log line.
+    EXPECT_TRUE(test::LogCapture::lines().isEmpty())
+        << test::LogCapture::lines().join('|').toStdString();
+}
+
+TEST_F(Staging, StagingTheSameVersionTwiceRewritesTheOneFile) {
+    ASSERT_TRUE(stage().ok());
+    const auto again = stage();
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 2u);
+    EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
+    EXPECT_EQ(record(), staged_record("0.1.23"));
+    EXPECT_EQ(file_bytes(temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"))),
+              test::DemoServer::installer_bytes());
+}
+
+TEST_F(Staging, ALaterVersionKeepsTheEarlierFileAndTakesTheRecord) {
+    ASSERT_TRUE(stage().ok());
+    server->set({{"check", {{"version", "0.1.24"}}}});
+    const auto later = stage();
+    ASSERT_TRUE(later.ok()) << later.error();
+    EXPECT_EQ(update_files(), (QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe"),
+                                           QStringLiteral("Travalto_Update_v0.1.24.exe")}));
+    EXPECT_EQ(record(), staged_record("0.1.24"));
+}
+
+struct AttackCase {
+    const char* name;
+    json settings;
+    std::string error;
+    bool error_is_prefix = false;
+};
+
+TEST_F(Staging, EveryAttackLeavesTheEarlierInstallerStagedAndIntact) {
+    const std::vector<AttackCase> cases{
+        {"signature by another key",
+         {{"download", {{"sign_with_other_key", true}}}},
+         "The signature was created with a different key than the one provided."},
+        {"modified installer", {{"download", {{"tamper", true}}}}, "signature verification failed"},
+        {"modified trusted comment",
+         {{"download", {{"tamper_trusted_comment", true}}}},
+         "the trusted comment signature is invalid"},
+        {"truncated download",
+         {{"download", {{"truncate_bytes", 1000}}}},
+         "signature verification failed"},
+        {"failing download",
+         {{"download", {{"status", 500}}}},
+         "Download request failed with status: 500 Internal Server Error"},
+        {"connection lost mid-download",
+         {{"download", {{"drop_connection", true}}}},
+         "Connection closed"},
+        {"version not semantic",
+         {{"check", {{"version", "0.1.23.exe"}}}},
+         "error decoding release manifest: ",
+         true},
+    };
+    const QString staged_path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    for (const AttackCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        fresh_state();
+        ASSERT_TRUE(stage().ok());
+        const QDateTime written = QFileInfo(staged_path).lastModified();
+        server->set(row.settings);
+
+        const auto outcome = stage(StagingCaller::BootCriticalCheck);
+        ASSERT_FALSE(outcome.ok());
+        if (row.error_is_prefix) {
+            EXPECT_EQ(outcome.error().rfind(row.error, 0), 0u) << outcome.error();
+        } else {
+            EXPECT_EQ(outcome.error(), row.error);
+        }
+        EXPECT_EQ(record(), staged_record("0.1.23"));
+        EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
+        EXPECT_EQ(file_bytes(staged_path), test::DemoServer::installer_bytes());
+        EXPECT_EQ(QFileInfo(staged_path).lastModified(), written);
+        EXPECT_TRUE(QFileInfo(staged_path).isExecutable());
+    }
+}
+
+// ---------------------------------------------------------------- launch
+
+using InstallerLaunch = UpdateTest;
+
+TEST_F(InstallerLaunch, WarnsWhenNothingIsStaged) {
+    QCoro::waitFor(apply_update(shell()));
+    EXPECT_EQ(
+        test::LogCapture::lines(),
+        QStringList{QStringLiteral("WARN Apply update appelé mais aucune update en attente")});
+    EXPECT_TRUE(installer_launches().isEmpty());
+}
+
+TEST_F(InstallerLaunch, ADeletedInstallerIsAnErrorAndTheProgramStays) {
+    ASSERT_TRUE(stage().ok());
+    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    ASSERT_TRUE(QFile::remove(path));
+
+    const int code = exit_code_of([] { apply_update(shell()); }, 1500ms);
+
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{QStringLiteral("INFO Lancement de l'installeur silencieux : ") + path,
+                           QStringLiteral("ERROR Impossible de lancer l'installeur : No such file "
+                                          "or directory")}));
+    EXPECT_EQ(code, 99) << "the program must keep running";
+    EXPECT_EQ(record(), staged_record("0.1.23"));
+    EXPECT_TRUE(installer_launches().isEmpty());
+}
+
+// ---------------------------------------------------------------- boot check
+
+struct StagedCalls {
+    std::vector<std::string> versions;
+    StagedHandler handler() {
+        return [this](Shell&, const std::string& version) {
+            versions.push_back(version);
+            // The restart is offered before the toast announces it.
+            EXPECT_TRUE(recorder->toasts().empty());
+        };
+    }
+};
+
+using BootCriticalCheck = UpdateTest;
+
+const QString no_critical =
+    QStringLiteral("INFO Pas de maj critical en attente — pas de download silencieux");
+
+QString critical_line(const QString& version) {
+    return QStringLiteral("INFO ⚠ Mise à jour CRITICAL détectée : v%1 — téléchargement silencieux")
+        .arg(version);
+}
+
+void run_boot_check(StagedCalls& calls, std::chrono::milliseconds delay = 0ms) {
+    QCoro::waitFor(boot_critical_check(shell(), pending, calls.handler(), delay));
+}
+
+TEST_F(BootCriticalCheck, DoesNothingButLogWithoutACriticalRelease) {
+    const std::vector<std::pair<const char*, json>> cases{
+        {"available, not critical", json::object()},
+        {"critical, not available",
+         {{"info", {{"fields", {{"available", false}, {"critical", true}}}}}}},
+        {"204", {{"info", {{"status", 204}}}}},
+    };
+    for (const auto& [name, settings] : cases) {
+        SCOPED_TRACE(name);
+        fresh_state();
+        server->set(settings);
+        StagedCalls calls;
+        run_boot_check(calls);
+        EXPECT_EQ(test::LogCapture::lines(), QStringList{no_critical});
+        EXPECT_TRUE(server->requests_to("/updates/check.php").empty());
+        EXPECT_TRUE(calls.versions.empty());
+        EXPECT_EQ(record(), PendingUpdate{});
+    }
+    EXPECT_TRUE(toasts_after_flow(0).empty());
+}
+
+TEST_F(BootCriticalCheck, StagesTheChannelsReleaseThenOffersAndAnnouncesIt) {
+    // The information endpoint announces 0.1.23; the channel's manifest decides: 0.1.24.
+    server->set({{"info", {{"fields", {{"critical", true}}}}}, {"check", {{"version", "0.1.24"}}}});
+    StagedCalls calls;
+    run_boot_check(calls);
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{critical_line(QStringLiteral("0.1.23")),
+                           QStringLiteral("INFO Critical update downloaded")}));
+    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.24"});
+    EXPECT_EQ(record(), staged_record("0.1.24"));
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.24")});
+}
+
+TEST_F(BootCriticalCheck, ShowsAQuestionMarkWithoutANewVersion) {
+    server->set(body(R"({"available":true,"current_version":"0.1.22","critical":true})"));
+    StagedCalls calls;
+    run_boot_check(calls);
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{critical_line(QStringLiteral("?")),
+                           QStringLiteral("INFO Critical update downloaded")}));
+    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+}
+
+TEST_F(BootCriticalCheck, EndsQuietlyWhenTheChannelHasNothing) {
+    server->set({{"info", {{"fields", {{"critical", true}}}}}, {"check", {{"status", 204}}}});
+    StagedCalls calls;
+    run_boot_check(calls);
+    EXPECT_EQ(test::LogCapture::lines(), QStringList{critical_line(QStringLiteral("0.1.23"))});
+    EXPECT_TRUE(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").empty());
+    EXPECT_TRUE(calls.versions.empty());
+    EXPECT_EQ(record(), PendingUpdate{});
+    EXPECT_TRUE(toasts_after_flow(0).empty());
+}
+
+TEST_F(BootCriticalCheck, LogsABadSignatureAfterTheDownload) {
+    server->set({{"info", {{"fields", {{"critical", true}}}}},
+                 {"download", {{"sign_with_other_key", true}}}});
+    StagedCalls calls;
+    run_boot_check(calls);
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{critical_line(QStringLiteral("0.1.23")),
+                           QStringLiteral("INFO Critical update downloaded"),
+                           QStringLiteral("WARN Boot critical check failed: The signature was "
+                                          "created with a different key than the one provided.")}));
+    EXPECT_TRUE(calls.versions.empty());
+    EXPECT_EQ(record(), PendingUpdate{});
+    EXPECT_TRUE(update_files().isEmpty());
+    EXPECT_TRUE(toasts_after_flow(0).empty());
+}
+
+TEST_F(BootCriticalCheck, LogsAnUnreachableServer) {
+    server->stop();
+    StagedCalls calls;
+    run_boot_check(calls);
+    restart_server();
+    EXPECT_EQ(test::LogCapture::lines(),
+              QStringList{QStringLiteral("WARN Boot check info failed: Connection refused")});
+    EXPECT_TRUE(calls.versions.empty());
+}
+
+TEST_F(BootCriticalCheck, AsksOnlyAfterFourSeconds) {
+    server->set({{"info", {{"fields", {{"critical", true}}}}}});
+    StagedCalls calls;
+    QElapsedTimer clock;
+    clock.start();
+    auto task = boot_critical_check(shell(), pending, calls.handler());
+    test::spin_for(3500ms);
+    EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
+    ASSERT_TRUE(test::wait_until([&] { return !calls.versions.empty(); }, 20s));
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
+    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+}
+
+TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
+    server->set({{"info", {{"fields", {{"critical", true}}}}}});
+    StagedCalls boot_calls;
+    auto boot = boot_critical_check(shell(), pending, boot_calls.handler());
+    StagedCalls manual_calls;
+    QCoro::waitFor(manual_update_check(shell(), pending, manual_calls.handler()));
+    ASSERT_EQ(manual_calls.versions, std::vector<std::string>{"0.1.23"});
+    QCoro::waitFor(boot);
+
+    EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
+    EXPECT_EQ(server->requests_to("/updates/check.php").size(), 1u);
+    EXPECT_TRUE(boot_calls.versions.empty());
+    EXPECT_TRUE(test::LogCapture::lines().isEmpty())
+        << test::LogCapture::lines().join('|').toStdString();
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+}
+
+// ---------------------------------------------------------------- manual check
+
+using ManualUpdateCheck = UpdateTest;
+
+void run_manual_check(StagedCalls& calls) {
+    QCoro::waitFor(manual_update_check(shell(), pending, calls.handler()));
+}
+
+TEST_F(ManualUpdateCheck, SaysUpToDateWhenTheChannelHasNothingNewer) {
+    const std::vector<std::pair<const char*, json>> cases{
+        {"204", {{"check", {{"status", 204}}}}},
+        {"same version", {{"check", {{"version", "0.1.22"}, {"force_manifest", true}}}}},
+    };
+    for (const auto& [name, settings] : cases) {
+        SCOPED_TRACE(name);
+        fresh_state();
+        server->set(settings);
+        StagedCalls calls;
+        run_manual_check(calls);
+        EXPECT_EQ(toasts_after_flow(1),
+                  std::vector<json>{
+                      toast("Travalto · à jour", "Vous utilisez la dernière version (v0.1.22).")});
+        EXPECT_TRUE(calls.versions.empty());
+        EXPECT_TRUE(test::LogCapture::lines().isEmpty());
+        EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
+    }
+}
+
+TEST_F(ManualUpdateCheck, StagesOffersAndAnnouncesThenRemindsWithoutARequest) {
+    StagedCalls calls;
+    run_manual_check(calls);
+    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
+    EXPECT_EQ(record(), staged_record("0.1.23"));
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+    EXPECT_TRUE(test::LogCapture::lines().isEmpty());
+
+    recorder->clear();
+    server->reset();
+    server->set({{"check", {{"version", "0.1.24"}}}});
+    run_manual_check(calls);
+    EXPECT_EQ(toasts_after_flow(1),
+              std::vector<json>{toast("Travalto · mise à jour déjà prête",
+                                      "La v0.1.23 a déjà été téléchargée. Cliquez sur l'icône "
+                                      "Travalto dans la barre des tâches pour l'appliquer.")});
+    EXPECT_TRUE(server->requests().empty());
+    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
+}
+
+TEST_F(ManualUpdateCheck, StaysSilentOnEveryFailure) {
+    const std::vector<std::pair<const char*, json>> cases{
+        {"endpoint error", {{"check", {{"status", 500}}}}},
+        {"bad signature", {{"download", {{"sign_with_other_key", true}}}}},
+        {"failing download", {{"download", {{"status", 404}}}}},
+        {"server gone", nullptr},
+    };
+    for (const auto& [name, settings] : cases) {
+        SCOPED_TRACE(name);
+        fresh_state();
+        if (settings.is_null()) {
+            server->stop();
+        } else {
+            server->set(settings);
+        }
+        StagedCalls calls;
+        run_manual_check(calls);
+        if (settings.is_null()) {
+            restart_server();
+        }
+        EXPECT_TRUE(toasts_after_flow(0).empty());
+        EXPECT_TRUE(calls.versions.empty());
+        EXPECT_TRUE(test::LogCapture::lines().isEmpty());
+        EXPECT_EQ(record(), PendingUpdate{});
+    }
+}
+
+// ------------------------------------------------ download and install (last: it exits)
+
+using DownloadAndInstall = UpdateTest;
+
+Result<json> download_and_install() {
+    return finish(download_and_install_update_command(shell(), CommandCaller{}, json::object()));
+}
+
+TEST_F(DownloadAndInstall, RejectsWhenNothingIsNewerOrStagingFails) {
+    server->set({{"check", {{"status", 204}}}});
+    const auto nothing = download_and_install();
+    ASSERT_FALSE(nothing.ok());
+    EXPECT_EQ(nothing.error(), "Pas de mise à jour disponible");
+    EXPECT_EQ(test::LogCapture::lines(),
+              QStringList{QStringLiteral("INFO download_and_install_update : début")});
+
+    fresh_state();
+    server->set({{"download", {{"tamper", true}}}});
+    const auto tampered = download_and_install();
+    ASSERT_FALSE(tampered.ok());
+    EXPECT_EQ(tampered.error(), "signature verification failed");
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{QStringLiteral("INFO download_and_install_update : début"),
+                           QStringLiteral("INFO Téléchargement v0.1.23…"),
+                           QStringLiteral("INFO Téléchargement terminé")}));
+    EXPECT_EQ(record(), PendingUpdate{});
+    test::spin_for(300ms);
+    EXPECT_TRUE(installer_launches().isEmpty());
+}
+
+TEST_F(DownloadAndInstall, AnswersNullWhenTheInstallerCannotBeStarted) {
+    // A correctly signed release that the system refuses to execute.
+    const QString not_a_program = QDir::temp().filePath(QStringLiteral("not-a-program.txt"));
+    QFile text(not_a_program);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no program here\n");
+    text.close();
+    restart_server(not_a_program.toStdString());
+    const auto answer = download_and_install();
+    restart_server();
+
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(*answer, json(nullptr));
+    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{QStringLiteral("INFO download_and_install_update : début"),
+                           QStringLiteral("INFO Téléchargement v0.1.23…"),
+                           QStringLiteral("INFO Téléchargement terminé"),
+                           QStringLiteral("INFO Installeur écrit : ") + path,
+                           QStringLiteral("INFO Lancement de l'installeur silencieux : ") + path,
+                           QStringLiteral("ERROR Impossible de lancer l'installeur : Exec format "
+                                          "error")}));
+    EXPECT_EQ(record(), staged_record("0.1.23"));
+}
+
+TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero) {
+    ASSERT_TRUE(stage().ok());
+    test::LogCapture::clear();
+    qputenv("TRAVALTO_DEMO_INSTALLER_LOG", installer_log.toUtf8());
+
+    const QString launched = QStringLiteral("INFO Installeur lancé, sortie de l'app");
+    const int code = exit_code_of([] {
+        QCoro::connect(
+            download_and_install_update_command(shell(), CommandCaller{}, json::object()), qApp,
+            [](const Result<json>&) {});
+    });
+    const qint64 exit_time = test::LogCapture::now();
+
+    EXPECT_EQ(code, 0);
+    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{QStringLiteral("INFO download_and_install_update : début"),
+                           QStringLiteral("INFO Téléchargement v0.1.23…"),
+                           QStringLiteral("INFO Téléchargement terminé"),
+                           QStringLiteral("INFO Installeur écrit : ") + path,
+                           QStringLiteral("INFO Lancement de l'installeur silencieux : ") + path,
+                           launched}));
+    EXPECT_EQ(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 2u);
+    const qint64 pause = exit_time - test::LogCapture::time_of(launched);
+    EXPECT_GE(pause, 195);
+    EXPECT_LT(pause, 2000);
+
+    ASSERT_TRUE(test::wait_until([] { return installer_launches().size() == 1; }, 10s));
+    EXPECT_TRUE(installer_launches().front().endsWith(QStringLiteral("argc=1 args=[\"/S\"]")))
+        << installer_launches().front().toStdString();
+    // It outlives its launcher's exit request and runs to its end.
+    EXPECT_TRUE(
+        test::wait_until([] { return file_bytes(installer_log).contains("done pid="); }, 10s));
+    EXPECT_EQ(installer_launches().size(), 1);
+
+    // The launch is under way: choosing the apply item again starts nothing more.
+    QCoro::waitFor(apply_update(shell()));
+    test::spin_for(1500ms);
+    EXPECT_EQ(installer_launches().size(), 1);
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::test::LogCapture::install();
+
+    travalto::test::DemoServer server;
+    if (const std::string started = server.start(); !started.empty()) {
+        std::fprintf(stderr, "%s\n", started.c_str());
+        return 2;
+    }
+    travalto::AppContext context;
+    context.config = travalto::config_for_origin(server.origin());
+    context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
+    auto pending = std::make_shared<travalto::PendingUpdateCell>();
+    auto built = travalto::AppBuilder().manage(pending).build(argc, argv, std::move(context));
+    if (!built) {
+        std::fprintf(stderr, "%s\n", built.error().c_str());
+        return 2;
+    }
+    travalto::test::ToastRecorder recorder;
+    if (!recorder.ready()) {
+        std::fprintf(stderr, "the notification recorder did not start\n");
+        return 2;
+    }
+    travalto::app = built->get();
+    travalto::server = &server;
+    travalto::recorder = &recorder;
+    travalto::pending = pending;
+    const int result = RUN_ALL_TESTS();
+    travalto::app = nullptr;
+    return result;
+}
