@@ -1,0 +1,486 @@
+// Cold opens of the call windows through the real bridge and the real shell:
+// from the page's invoke() to the window mapped and to its page loaded.
+// Run it inside tests/support/x11-session.
+#include "floating_server.h"
+#include "open_probe.h"
+#include "process_tree.h"
+
+#include "app/program_commands.h"
+#include "shell/app_builder.h"
+#include "shell/shell.h"
+#include "shell/web_window.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace travalto::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Options {
+    int opens = 20;
+    std::string mode = "baseline"; // baseline | process-per-site | spare-view
+    bool remote_main = false;
+    std::string flags; // extra Chromium switches, to try one out
+};
+
+struct Kind {
+    QString label;
+    QString show;
+    QString close;
+    QString args;
+    std::string path;
+    QSize size;
+};
+
+const Kind incoming{QStringLiteral("incoming-call"),
+                    QStringLiteral("show_incoming_call"),
+                    QStringLiteral("close_incoming_call"),
+                    QStringLiteral("{roomId: 'salle-42', callerName: 'Zoé Martin'}"),
+                    "/travalto/floating-incoming.html",
+                    QSize(320, 440)};
+const Kind mini{QStringLiteral("call-mini"),
+                QStringLiteral("show_call_mini"),
+                QStringLiteral("close_call_mini"),
+                QStringLiteral("{roomId: 'salle-42', callerName: 'Zoé Martin'}"),
+                "/travalto/floating-call.html",
+                QSize(330, 200)};
+
+// Runs the event loop until the condition holds; false when the time is up. Waits for events
+// instead of polling, so that no sleep delays the events being timed.
+bool spin_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
+    const auto deadline = Clock::now() + timeout;
+    QTimer tick;
+    tick.start(10);
+    while (!condition()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+int renderers() {
+    int count = 0;
+    for (const auto& member : descendants()) {
+        count += member.kind.starts_with("renderer");
+    }
+    return count;
+}
+
+QCoro::Task<CommandAnswer> timed(CommandHandler inner, OpenProbe* probe, Shell& shell,
+                                 CommandCaller caller, nlohmann::json args) {
+    probe->command_started();
+    CommandAnswer answer = co_await inner(shell, caller, std::move(args));
+    probe->command_returned();
+    co_return answer;
+}
+
+CommandTable timed_commands(OpenProbe** probe) {
+    CommandTable table = program_commands();
+    for (const char* name : {"show_incoming_call", "show_call_mini"}) {
+        CommandHandler inner = *table.find(name);
+        table.add(name,
+                  [inner, probe](Shell& shell, const CommandCaller& caller, nlohmann::json args) {
+                      return timed(inner, *probe, shell, caller, std::move(args));
+                  });
+    }
+    return table;
+}
+
+double ms(Clock::time_point from, std::optional<Clock::time_point> to) {
+    return to ? std::chrono::duration<double, std::milli>(*to - from).count() : -1;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    if (values.empty()) {
+        return 0;
+    }
+    const auto rank = static_cast<std::size_t>(std::max(1.0, std::ceil(p * values.size())));
+    return values[rank - 1];
+}
+
+struct Series {
+    std::vector<double> bridge, returned, renderer, started, request, nav_start, exposed, loaded;
+    std::vector<double> response_end, dom_interactive, load_event_end; // the page's own clock
+    int renderer_reused = 0;
+};
+
+// The page's navigation timing: when it started (epoch ms) and how long to its load event end.
+struct PageTiming {
+    double time_origin_ms = 0;
+    double response_end_ms = 0;
+    double dom_interactive_ms = 0;
+    double load_event_end_ms = 0;
+};
+
+std::optional<PageTiming> page_timing(QWebEnginePage* page) {
+    std::optional<PageTiming> timing;
+    bool answered = false;
+    page->runJavaScript(
+        QStringLiteral(
+            "(() => { const n = performance.getEntriesByType('navigation')[0];"
+            " return n ? [performance.timeOrigin, n.responseEnd, n.domInteractive, n.loadEventEnd]"
+            " : []; })()"),
+        [&](const QVariant& value) {
+            const QVariantList list = value.toList();
+            if (list.size() == 4) {
+                timing = PageTiming{list[0].toDouble(), list[1].toDouble(), list[2].toDouble(),
+                                    list[3].toDouble()};
+            }
+            answered = true;
+        });
+    spin_until([&] { return answered; }, 5s);
+    return timing;
+}
+
+double epoch_ms(std::chrono::system_clock::time_point at) {
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
+}
+
+double boot_ms(timespec at) {
+    return static_cast<double>(at.tv_sec) * 1000.0 + static_cast<double>(at.tv_nsec) / 1e6;
+}
+
+timespec boot_now() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now;
+}
+
+// When the process started, in ms since boot (the kernel counts in clock ticks).
+double process_start_ms(qint64 pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    for (int index = 3; index <= 22 && rest >> field; ++index) {
+        if (index == 22) {
+            return std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return -1;
+}
+
+// One open, timed from `origin` (the command's start, or the prototype's start).
+void record(Series& series, const OpenTimes& t, Clock::time_point origin,
+            std::chrono::system_clock::time_point origin_wall, timespec origin_boot,
+            double renderer_started_ms, std::optional<Clock::time_point> request,
+            std::optional<PageTiming> timing, bool reused) {
+    if (t.command) {
+        series.bridge.push_back(ms(t.invoked, *t.command));
+    }
+    series.returned.push_back(ms(origin, t.returned));
+    series.renderer.push_back(renderer_started_ms - boot_ms(origin_boot));
+    series.started.push_back(ms(origin, t.started));
+    series.request.push_back(ms(origin, request));
+    series.exposed.push_back(ms(origin, t.exposed));
+    series.loaded.push_back(ms(origin, t.loaded));
+    if (timing) {
+        series.nav_start.push_back(timing->time_origin_ms - epoch_ms(origin_wall));
+        const double nav = timing->time_origin_ms - epoch_ms(origin_wall);
+        series.response_end.push_back(nav + timing->response_end_ms);
+        series.dom_interactive.push_back(nav + timing->dom_interactive_ms);
+        series.load_event_end.push_back(nav + timing->load_event_end_ms);
+    }
+    series.renderer_reused += reused;
+}
+
+void print(const std::string& name, const Series& s, bool from_command) {
+    const auto row = [](const char* what, const std::vector<double>& v) {
+        if (v.empty()) {
+            return;
+        }
+        std::printf("  %-48s %8.1f %8.1f %8.1f %8.1f\n", what, percentile(v, 0.5),
+                    percentile(v, 0.95), *std::min_element(v.begin(), v.end()),
+                    *std::max_element(v.begin(), v.end()));
+    };
+    std::printf("\n%-52s %8s %8s %8s %8s\n",
+                (name + ", " + std::to_string(s.loaded.size()) + " cold opens (ms)").c_str(), "p50",
+                "p95", "min", "max");
+    const std::string t0 = from_command ? "command" : "open";
+    const auto label = [&](const char* what) { return t0 + " -> " + what; };
+    row("invoke() -> command handler entered", s.bridge);
+    row(label("handler returned (window shown)").c_str(), s.returned);
+    row(label("renderer process created (10 ms res.)").c_str(), s.renderer);
+    row(label("loadStarted").c_str(), s.started);
+    row(label("page request at the server").c_str(), s.request);
+    row(label("navigation start (page's clock)").c_str(), s.nav_start);
+    row(label("window exposed (mapped)").c_str(), s.exposed);
+    row(label("loadFinished").c_str(), s.loaded);
+    row(label("response end (page's clock)").c_str(), s.response_end);
+    row(label("DOM interactive (page's clock)").c_str(), s.dom_interactive);
+    row(label("load event end (page's clock)").c_str(), s.load_event_end);
+    if (from_command) {
+        std::vector<double> total;
+        for (std::size_t i = 0; i < s.loaded.size(); ++i) {
+            total.push_back(s.bridge[i] + s.loaded[i]);
+        }
+        row("invoke() -> loadFinished", total);
+    }
+    const double p50 = percentile(s.loaded, 0.5);
+    std::printf("  goal: p50 to the load event <= 150 ms: %s (%.2f x goal); the page's renderer "
+                "was already running in %d of %zu opens\n",
+                p50 <= 150 ? "met" : "NOT met", p50 / 150.0, s.renderer_reused, s.loaded.size());
+}
+
+std::set<qint64> renderer_pids() {
+    std::set<qint64> pids;
+    for (const auto& member : descendants()) {
+        if (member.kind.starts_with("renderer")) {
+            pids.insert(member.pid);
+        }
+    }
+    return pids;
+}
+
+class Bench {
+public:
+    Bench(App& app, FloatingServer& server, OpenProbe& probe, const Options& options)
+        : app_(app)
+        , server_(server)
+        , probe_(probe)
+        , options_(options) {}
+
+    bool open_main() {
+        WindowSpec spec;
+        spec.label = QStringLiteral("main");
+        spec.title = QStringLiteral("Travalto");
+        spec.url = options_.remote_main
+                       ? QUrl(QString::fromStdString(server_.origin()) + "/travalto/crm.html")
+                       : QUrl(Shell::local_origin() + QStringLiteral("/crm.html"));
+        spec.inner_size = QSize(1000, 700);
+        auto created = app_.shell().create_window(spec);
+        if (!created) {
+            return false;
+        }
+        main_ = (*created)->page();
+        bool loaded = false;
+        QObject::connect(main_, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        return spin_until([&] { return loaded; }) && bridge_ready();
+    }
+
+    // Opens and closes the window through the real commands, `opens` times.
+    std::optional<Series> through_commands(const Kind& kind) {
+        Series series;
+        for (int i = 0; i < options_.opens; ++i) {
+            const int before = renderers();
+            const auto before_pids = renderer_pids();
+            server_.reset();
+            probe_.arm(kind.label);
+            main_->runJavaScript(QStringLiteral("window.__TRAVALTO__.invoke('%1', %2)"
+                                                ".catch(e => console.error(String(e)));")
+                                     .arg(kind.show, kind.args));
+            if (!spin_until([&] { return probe_.done(); })) {
+                std::cerr << kind.label.toStdString() << ": open " << i << " did not finish\n";
+                return std::nullopt;
+            }
+            const OpenTimes& t = probe_.times();
+            QWebEnginePage* page = app_.shell().window(kind.label)->page();
+            record(series, t, *t.command, t.command_wall, t.command_boot,
+                   process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
+                   page_timing(page), before_pids.contains(page->renderProcessPid()));
+            main_->runJavaScript(
+                QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
+            if (!spin_until([&] { return !app_.shell().window(kind.label); }) || !settle(before)) {
+                std::cerr << kind.label.toStdString() << ": window did not go away\n";
+                return std::nullopt;
+            }
+        }
+        return series;
+    }
+
+    // Prototype: a window prepared before the call (native window made, renderer started on a
+    // blank page, hidden); the call only places it, shows it and navigates it.
+    std::optional<Series> spare_view(const Kind& kind) {
+        Series series;
+        for (int i = 0; i < options_.opens; ++i) {
+            auto* view = prepare_spare(kind);
+            if (!view) {
+                return std::nullopt;
+            }
+            const int before = renderers();
+            const auto before_pids = renderer_pids();
+            server_.reset();
+            probe_.arm(kind.label);
+            const auto start = Clock::now();
+            const auto start_wall = std::chrono::system_clock::now();
+            const auto start_boot = boot_now();
+            probe_.watch(view->page(), view->windowHandle());
+            view->move(100, 100);
+            view->show();
+            view->page()->load(QUrl(QString::fromStdString(server_.origin() + kind.path)));
+            probe_.set_returned();
+            if (!spin_until([&] { return probe_.done(); })) {
+                std::cerr << "spare view: open " << i << " did not finish\n";
+                return std::nullopt;
+            }
+            const OpenTimes& t = probe_.times();
+            record(series, t, start, start_wall, start_boot,
+                   process_start_ms(view->page()->renderProcessPid()), server_.arrival(kind.path),
+                   page_timing(view->page()),
+                   before_pids.contains(view->page()->renderProcessPid()));
+            delete view;
+            if (!settle(before - 1)) {
+                return std::nullopt;
+            }
+        }
+        return series;
+    }
+
+private:
+    bool bridge_ready() {
+        bool ready = false;
+        main_->runJavaScript(QStringLiteral("typeof window.__TRAVALTO__"),
+                             [&](const QVariant& v) { ready = v.toString() == "object"; });
+        return spin_until([&] { return ready; }, 5s);
+    }
+
+    // Waits until the renderers of the closed window are gone, then lets the machine idle.
+    bool settle(int renderer_count) {
+        const auto deadline = Clock::now() + 10s;
+        while (renderers() > renderer_count && Clock::now() < deadline) {
+            spin_until([] { return false; }, 20ms);
+        }
+        spin_until([] { return false; }, 300ms);
+        return renderers() <= renderer_count;
+    }
+
+    QWebEngineView* prepare_spare(const Kind& kind) {
+        auto* view = new QWebEngineView();
+        view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        view->setAttribute(Qt::WA_TranslucentBackground);
+        auto* page = new QWebEnginePage(app_.shell().profile(), view);
+        page->setBackgroundColor(Qt::transparent);
+        view->setPage(page);
+        view->setFixedSize(kind.size);
+        view->winId();
+        bool loaded = false;
+        QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        page->load(QUrl(QStringLiteral("about:blank")));
+        if (!spin_until([&] { return loaded; })) {
+            delete view;
+            return nullptr;
+        }
+        spin_until([] { return false; }, 300ms);
+        return view;
+    }
+
+    App& app_;
+    FloatingServer& server_;
+    OpenProbe& probe_;
+    const Options& options_;
+    QWebEnginePage* main_ = nullptr;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (arg == "--opens") {
+            options.opens = std::atoi(value().c_str());
+        } else if (arg == "--mode") {
+            options.mode = value();
+        } else if (arg == "--flags") {
+            options.flags = value();
+        } else if (arg == "--remote-main") {
+            options.remote_main = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.opens < 1 || (options.mode != "baseline" && options.mode != "process-per-site" &&
+                              options.mode != "spare-view")) {
+        return std::nullopt;
+    }
+    return options;
+}
+
+int run(int argc, char** argv) {
+    auto options = parse(argc, argv);
+    if (!options) {
+        std::cerr << "usage: call_window_bench [--opens N] "
+                     "[--mode baseline|process-per-site|spare-view] [--remote-main] "
+                     "[--flags 'chromium switches']\n";
+        return 2;
+    }
+    if (options->mode == "process-per-site") {
+        // Pages of one site share one renderer; the CRM's main window keeps it alive.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --process-per-site");
+        options->remote_main = true;
+    }
+    if (!options->flags.empty()) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " " +
+                                                  QByteArray::fromStdString(options->flags));
+    }
+    FloatingServer server;
+    OpenProbe* probe = nullptr;
+    AppContext context;
+    context.config = config_for_origin(server.origin());
+    context.assets.emplace(
+        QStringLiteral("/crm.html"),
+        QByteArray("<!doctype html><meta charset=utf-8><title>Travalto</title><body>CRM"));
+    int qt_argc = 1;
+    auto built =
+        AppBuilder().commands(timed_commands(&probe)).build(qt_argc, argv, std::move(context));
+    if (!built) {
+        std::cerr << built.error() << "\n";
+        return 2;
+    }
+    OpenProbe the_probe((*built)->shell());
+    probe = &the_probe;
+    Bench bench(**built, server, the_probe, *options);
+    if (!bench.open_main()) {
+        std::cerr << "the main window did not load\n";
+        return 1;
+    }
+    spin_until([] { return false; }, 500ms);
+
+    std::printf("extra Chromium switches: %s\n", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData());
+    std::printf("mode %s, main page %s, timed from the command handler's start (native side)%s\n",
+                options->mode.c_str(), options->remote_main ? "on the server" : "embedded",
+                options->mode == "spare-view" ? "; spare-view: from show() of the prepared window"
+                                              : "");
+    for (const Kind* kind : {&incoming, &mini}) {
+        const auto series =
+            options->mode == "spare-view" ? bench.spare_view(*kind) : bench.through_commands(*kind);
+        if (!series) {
+            return 1;
+        }
+        print(kind->label.toStdString(), *series, options->mode != "spare-view");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace travalto::bench
+
+int main(int argc, char** argv) {
+    return travalto::bench::run(argc, argv);
+}

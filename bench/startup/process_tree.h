@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace travalto::bench {
+
+// Makes this process the reaper of its orphaned descendants, so that helper
+// processes that detach themselves (double fork) stay in the tree we measure.
+bool adopt_orphans();
+
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env; // set or replaced over this process's environment
+    std::string output_file;                // standard output and error
+};
+
+// Starts the program in a session of its own; returns its pid or -1.
+pid_t spawn(const Launch& launch);
+
+struct Member {
+    pid_t pid = 0;
+    std::string kind; // the Chromium process type, or the executable's name
+    long pss_kib = 0;
+};
+
+// Every living descendant of this process, with its proportional set size.
+std::vector<Member> descendants();
+
+// Kills every descendant and waits until all are gone and reaped.
+void kill_descendants();
+
+} // namespace travalto::bench
