@@ -3,6 +3,7 @@
 #include "app/app_version_command.h"
 #include "calls/call_commands.h"
 #include "tray/focus_main_window_command.h"
+#include "update/update_commands.h"
 
 namespace travalto {
 
@@ -13,6 +14,8 @@ CommandTable program_commands() {
     table.add("show_call_mini", show_call_mini);
     table.add("close_call_mini", close_call_mini);
     table.add("focus_main_window", focus_main_window_command);
+    table.add("check_for_updates", check_for_updates_command);
+    table.add("download_and_install_update", download_and_install_update_command);
     table.add("app_version", app_version_command);
     return table;
 }

@@ -4,14 +4,24 @@
 #include "shell/pending_update.h"
 #include "shell/shell.h"
 #include "tray/tray.h"
+#include "update/apply_update.h"
+#include "update/boot_critical_check.h"
+#include "update/manual_update_check.h"
 
 namespace travalto {
 
-Result<void> run_setup_hook(Shell& shell, std::shared_ptr<PendingUpdateCell>) {
-    // The update flows supply the check and apply actions once they are wired in.
-    if (auto tray = build_tray(shell, TrayActions{}); !tray) {
+Result<void> run_setup_hook(Shell& shell, std::shared_ptr<PendingUpdateCell> pending) {
+    // The update tasks are started and left to run: their handles are dropped.
+    // Once a check has staged an installer, the tray offers the restart into it.
+    TrayActions actions{[&shell] {
+                            manual_update_check(shell, shell.state<PendingUpdateCell>(),
+                                                rebuild_tray_menu);
+                        },
+                        [&shell] { apply_update(shell); }};
+    if (auto tray = build_tray(shell, std::move(actions)); !tray) {
         return tray;
     }
+    boot_critical_check(shell, std::move(pending), rebuild_tray_menu);
     log_info(QStringLiteral("Travalto démarré — v%1")
                  .arg(QString::fromStdString(shell.config().version)));
     return {};
