@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <chrono>
 
@@ -66,7 +67,12 @@ QCoro::Task<> apply_update(Shell& shell) {
     }
     shell.setProperty(launched_property, true);
     log_info(QStringLiteral("Installeur lancé, sortie de l'app"));
-    co_await QCoro::sleepFor(exit_delay);
+    // A precise timer: a coarse one may fire a little before the 200 ms.
+    QTimer pause;
+    pause.setTimerType(Qt::PreciseTimer);
+    pause.setSingleShot(true);
+    pause.start(exit_delay);
+    co_await pause;
     shell.request_exit(0);
 }
 

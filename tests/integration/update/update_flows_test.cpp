@@ -895,7 +895,7 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
                            launched}));
     EXPECT_EQ(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 2u);
     const qint64 pause = exit_time - test::LogCapture::time_of(launched);
-    EXPECT_GE(pause, 195);
+    EXPECT_GE(pause, 200);
     EXPECT_LT(pause, 2000);
 
     ASSERT_TRUE(test::wait_until([] { return installer_launches().size() == 1; }, 10s));
