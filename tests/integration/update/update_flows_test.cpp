@@ -519,6 +519,20 @@ TEST_F(Staging, ALaterVersionKeepsTheEarlierFileAndTakesTheRecord) {
     EXPECT_EQ(record(), staged_record("0.1.24"));
 }
 
+TEST_F(Staging, AFailedWriteLeavesNoPartialFileAndTheRecordAsItWas) {
+    ASSERT_TRUE(stage().ok());
+    // A directory where the next installer should go: the file cannot take its place.
+    ASSERT_TRUE(QDir::temp().mkdir(QStringLiteral("Travalto_Update_v0.1.24.exe")));
+    server->set({{"check", {{"version", "0.1.24"}}}});
+    const auto outcome = stage();
+    QDir(temp_file(QStringLiteral("Travalto_Update_v0.1.24.exe"))).removeRecursively();
+
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_FALSE(outcome.error().empty());
+    EXPECT_EQ(record(), staged_record("0.1.23"));
+    EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
+}
+
 struct AttackCase {
     const char* name;
     json settings;
