@@ -27,6 +27,7 @@ struct Options {
     std::string host = TRAVALTO_TEST_HOST;
     std::string chromium = "/usr/bin/chromium";
     bool breakdown = false;
+    std::map<std::string, std::string> host_env; // to try a setting on the program's side
 };
 
 struct Sample {
@@ -61,6 +62,13 @@ Launch travalto_launch(const Options& options, const SigninServer& server, const
              {"XDG_CACHE_HOME", home + "/.cache"},
              {"TMPDIR", (dir / "tmp").string()}},
             (dir / "output.log").string()};
+}
+
+Launch with_host_env(Launch launch, const Options& options) {
+    for (const auto& [key, value] : options.host_env) {
+        launch.env[key] = value;
+    }
+    return launch;
 }
 
 Launch chromium_launch(const Options& options, const SigninServer& server, const fs::path& dir) {
@@ -201,11 +209,19 @@ std::optional<Options> parse(int argc, char** argv) {
             options.host = value();
         } else if (arg == "--chromium") {
             options.chromium = value();
+        } else if (arg == "--host-env") {
+            const std::string pair = value();
+            const auto eq = pair.find('=');
+            if (eq == std::string::npos) {
+                return std::nullopt;
+            }
+            options.host_env[pair.substr(0, eq)] = pair.substr(eq + 1);
         } else if (arg == "--breakdown") {
             options.breakdown = true;
         } else {
-            std::cerr << "usage: startup_bench [--runs N] [--warmups N] [--settle-ms MS] "
-                         "[--host PATH] [--chromium PATH] [--breakdown]\n";
+            std::cerr
+                << "usage: startup_bench [--runs N] [--warmups N] [--settle-ms MS] "
+                   "[--host PATH] [--chromium PATH] [--host-env KEY=VALUE]... [--breakdown]\n";
             return std::nullopt;
         }
     }
@@ -248,8 +264,9 @@ int run(int argc, char** argv) {
             const fs::path dir = root / (contender->name.substr(0, 1) + std::to_string(round));
             fs::create_directories(dir / "home");
             fs::create_directories(dir / "tmp");
-            const Launch launch = contender == &ours ? travalto_launch(*options, server, dir)
-                                                     : chromium_launch(*options, server, dir);
+            const Launch launch =
+                contender == &ours ? with_host_env(travalto_launch(*options, server, dir), *options)
+                                   : chromium_launch(*options, server, dir);
             const auto sample = measure(launch, server, *options);
             if (!sample) {
                 ++failures;
