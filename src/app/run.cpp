@@ -6,6 +6,11 @@
 #include "app/setup_hook.h"
 #include "shell/app_builder.h"
 #include "shell/fatal.h"
+#include "shell/page_ops/dialog_plugin.h"
+#include "shell/page_ops/notification_plugin.h"
+#include "shell/page_ops/os_info_plugin.h"
+#include "shell/page_ops/process_plugin.h"
+#include "shell/page_ops/shell_integration_plugin.h"
 #include "shell/pending_update.h"
 #include "shell/stack_thread.h"
 
@@ -23,6 +28,12 @@ int run(int& argc, char** argv, AppConfig config) {
     auto pending = std::make_shared<PendingUpdateCell>();
 
     AppBuilder builder;
+    builder.plugin(std::make_unique<ShellIntegrationPlugin>());
+    builder.plugin(std::make_unique<DialogPlugin>());
+    builder.plugin(std::make_unique<NotificationPlugin>());
+    builder.plugin(std::make_unique<OsInfoPlugin>());
+    builder.plugin(std::make_unique<ProcessPlugin>());
+
     builder.plugin(std::make_unique<LoggingPlugin>());
     builder.commands(program_commands());
     builder.manage(pending);

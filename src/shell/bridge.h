@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QWebEnginePage;
 
@@ -12,6 +13,8 @@ class Shell;
 
 // The native end of the command bridge of one page. The page's script calls
 // invoke(); the answer comes back through answered() with the same id.
+// Commands are taken only while the window's top-level page is a local page
+// or a page of the CRM server; the page's address is read at call time.
 class Bridge : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +36,9 @@ private:
 };
 
 // The script injected into every top-level page of the program's windows:
-// defines the frozen global window.__TRAVALTO__ with invoke(command, args).
-QString bridge_script();
+// opens the page's channel once, defines the frozen global
+// window.__TRAVALTO__ with invoke(command, args), then runs each of
+// `page_scripts` with call(operation, args) for the shell's page operations.
+QString bridge_script(const QStringList& page_scripts = {});
 
 } // namespace travalto

@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "shell/asset_scheme.h"
+#include "shell/page_ops/media_permissions.h"
 #include "shell/web_window.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@ namespace travalto {
 Shell::Shell(AppContext context, CommandTable commands)
     : config_(std::move(context.config))
     , commands_(std::move(commands)) {
+    // The web engine reads its switches when the first profile is made.
+    withhold_media_prompt_bypass();
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     profile_->installUrlSchemeHandler(asset_scheme,

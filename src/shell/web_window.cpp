@@ -1,6 +1,9 @@
 #include "shell/web_window.h"
 
 #include "shell/bridge.h"
+#include "shell/page_ops/media_permissions.h"
+#include "shell/page_ops/page_operations.h"
+#include "shell/page_ops/page_ops_bridge.h"
 #include "shell/shell.h"
 #include "shell/x11_window_state.h"
 
@@ -18,10 +21,10 @@ namespace travalto {
 
 namespace {
 
-QWebEngineScript make_bridge_script() {
+QWebEngineScript make_bridge_script(const QStringList& page_scripts) {
     QWebEngineScript script;
     script.setName(QStringLiteral("travalto-bridge"));
-    script.setSourceCode(bridge_script());
+    script.setSourceCode(bridge_script(page_scripts));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
@@ -57,8 +60,11 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
     auto* page = new QWebEnginePage(shell.profile(), this);
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("travalto_bridge"), new Bridge(shell, label_, page));
+    channel->registerObject(QStringLiteral("travalto_shell"),
+                            new PageOpsBridge(shell, *this, page));
     page->setWebChannel(channel);
-    page->scripts().insert(make_bridge_script());
+    page->scripts().insert(make_bridge_script(page_operations(shell).page_scripts()));
+    apply_media_policy(*page, QString::fromStdString(shell.config().server_origin));
     if (spec.transparent) {
         setAttribute(Qt::WA_TranslucentBackground);
         page->setBackgroundColor(Qt::transparent);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace travalto {
+
+// The shell's page operations: granted only to the windows listed in the
+// capability (by label) and only while their top-level page is one of the
+// program's own embedded pages (the local origin).
+Result<void> check_page_operation(const QString& operation, const QString& window_label,
+                                  const QString& page_origin,
+                                  const std::vector<std::string>& granted_windows);
+
+// The program's commands: accepted from the local pages and from the CRM
+// server's pages, refused for every other top-level origin.
+Result<void> check_command_origin(const QString& command, const QString& page_origin,
+                                  const QString& server_origin);
+
+} // namespace travalto

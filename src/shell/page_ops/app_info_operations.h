@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/page_ops/page_operations.h"
+
+namespace travalto {
+
+// app.name, app.version, app.identifier: the product's identity.
+void add_app_info_operations(PageOperations& table);
+
+} // namespace travalto

@@ -1,0 +1,112 @@
+#include "shell/page_ops/dialog_plugin.h"
+
+#include "shell/page_ops/page_args.h"
+#include "shell/page_ops/page_operations.h"
+#include "shell/shell.h"
+#include "shell/web_window.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace travalto {
+
+namespace {
+
+struct DialogText {
+    QString message;
+    QString title;
+};
+
+Result<DialogText> read_text(const PageCall& call, const PageArgs& args) {
+    auto message = args.required_string("message");
+    if (!message) {
+        return message.failure();
+    }
+    auto title = args.optional_string("title");
+    if (!title) {
+        return title.failure();
+    }
+    return DialogText{QString::fromStdString(*message),
+                      QString::fromStdString(title->value_or(call.shell.config().product_name))};
+}
+
+Result<QMessageBox::Icon> read_icon(const PageArgs& args) {
+    auto kind = args.optional_string("kind");
+    if (!kind) {
+        return kind.failure();
+    }
+    const std::string name = kind->value_or("info");
+    if (name == "info") {
+        return QMessageBox::Information;
+    }
+    if (name == "warning") {
+        return QMessageBox::Warning;
+    }
+    if (name == "error") {
+        return QMessageBox::Critical;
+    }
+    return fail("invalid args `kind` for operation `dialog.message`: unknown kind " + name);
+}
+
+QMessageBox* open_box(const PageCall& call, QMessageBox::Icon icon, const DialogText& text,
+                      QMessageBox::StandardButtons buttons) {
+    auto* box = new QMessageBox(icon, text.title, text.message, buttons, call.window.data());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
+        cancel->setText(QStringLiteral("Annuler"));
+    }
+    return box;
+}
+
+void show_message(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+    const PageArgs reader(call.operation.toStdString(), args);
+    auto text = read_text(call, reader);
+    if (!text) {
+        reply(text.failure());
+        return;
+    }
+    auto icon = read_icon(reader);
+    if (!icon) {
+        reply(icon.failure());
+        return;
+    }
+    QMessageBox* box = open_box(call, *icon, *text, QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, [reply] { reply(nlohmann::json(nullptr)); });
+    box->open();
+}
+
+void ask_confirmation(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+    auto text = read_text(call, PageArgs(call.operation.toStdString(), args));
+    if (!text) {
+        reply(text.failure());
+        return;
+    }
+    QMessageBox* box =
+        open_box(call, QMessageBox::Question, *text, QMessageBox::Ok | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, [box, reply] {
+        reply(nlohmann::json(box->clickedButton() == box->button(QMessageBox::Ok)));
+    });
+    box->open();
+}
+
+const char* dialog_script = R"JS(
+window.alert = function alert(message) {
+  call('dialog.message', { message: message === undefined ? '' : String(message) }).catch(function () {});
+};
+window.confirm = function confirm(message) {
+  return call('dialog.confirm', { message: message === undefined ? '' : String(message) });
+};
+)JS";
+
+} // namespace
+
+Result<void> DialogPlugin::initialize(Shell& shell) {
+    PageOperations& table = page_operations(shell);
+    table.add("dialog.message", show_message);
+    table.add("dialog.confirm", ask_confirmation);
+    table.add_page_script(QString::fromUtf8(dialog_script));
+    return {};
+}
+
+} // namespace travalto

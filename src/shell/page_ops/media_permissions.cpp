@@ -1,0 +1,45 @@
+#include "shell/page_ops/media_permissions.h"
+
+#include "shell/page_ops/origin.h"
+
+#include <QRegularExpression>
+#include <QWebEnginePage>
+
+namespace travalto {
+
+void withhold_media_prompt_bypass() {
+    constexpr const char* variable = "QTWEBENGINE_CHROMIUM_FLAGS";
+    const QString flags = qEnvironmentVariable(variable);
+    static const QRegularExpression bypass(
+        QStringLiteral(R"((^|\s)--use-fake-ui-for-media-stream(=\S*)?(?=\s|$))"));
+    QString kept = flags;
+    kept.replace(bypass, QStringLiteral("\\1"));
+    kept = kept.simplified();
+    if (kept == flags.simplified()) {
+        return;
+    }
+    if (kept.isEmpty()) {
+        qunsetenv(variable);
+    } else {
+        qputenv(variable, kept.toLocal8Bit());
+    }
+}
+
+void apply_media_policy(QWebEnginePage& page, const QString& server_origin) {
+    const QString server = url_origin(QUrl(server_origin));
+    QObject::connect(&page, &QWebEnginePage::featurePermissionRequested, &page,
+                     [&page, server](const QUrl& requester, QWebEnginePage::Feature feature) {
+                         const bool capture = feature == QWebEnginePage::MediaAudioCapture ||
+                                              feature == QWebEnginePage::MediaVideoCapture ||
+                                              feature == QWebEnginePage::MediaAudioVideoCapture;
+                         const bool granted = capture && server != QLatin1String("null") &&
+                                              url_origin(requester) == server &&
+                                              url_origin(page.url()) == server;
+                         page.setFeaturePermission(requester, feature,
+                                                   granted
+                                                       ? QWebEnginePage::PermissionGrantedByUser
+                                                       : QWebEnginePage::PermissionDeniedByUser);
+                     });
+}
+
+} // namespace travalto

@@ -1,0 +1,67 @@
+#include "shell/page_ops/shell_integration_plugin.h"
+
+#include "shell/page_ops/page_args.h"
+#include "shell/page_ops/page_operations.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+namespace travalto {
+
+namespace {
+
+// A text without a scheme, or with a one-letter one (a Windows drive), is a file path.
+Result<QUrl> open_target(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty()) {
+        return fail("nothing to open");
+    }
+    if (url.scheme().size() <= 1) {
+        return QUrl::fromLocalFile(QDir::fromNativeSeparators(text));
+    }
+    if (!url.isValid()) {
+        return fail(url.errorString().toStdString());
+    }
+    return url;
+}
+
+void open_with_system(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+    auto target = PageArgs(call.operation.toStdString(), args).required_string("target");
+    if (!target) {
+        reply(target.failure());
+        return;
+    }
+    auto url = open_target(QString::fromStdString(*target));
+    if (!url) {
+        reply(url.failure());
+        return;
+    }
+    if (!QDesktopServices::openUrl(*url)) {
+        reply(fail("failed to open " + *target));
+        return;
+    }
+    reply(nlohmann::json(nullptr));
+}
+
+const char* link_script = R"JS(
+window.addEventListener('click', function (event) {
+  const start = event.target;
+  const anchor = start && start.closest ? start.closest('a') : null;
+  if (!anchor || typeof anchor.href !== 'string' || String(anchor.target).toLowerCase() !== '_blank') { return; }
+  if (!/^(https?:\/\/|mailto:|tel:)/i.test(anchor.href)) { return; }
+  event.preventDefault();
+  call('opener.open', { target: anchor.href }).catch(function () {});
+}, true);
+)JS";
+
+} // namespace
+
+Result<void> ShellIntegrationPlugin::initialize(Shell& shell) {
+    PageOperations& table = page_operations(shell);
+    table.add("opener.open", open_with_system);
+    table.add_page_script(QString::fromUtf8(link_script));
+    return {};
+}
+
+} // namespace travalto

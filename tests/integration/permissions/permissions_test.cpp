@@ -1,0 +1,753 @@
+// Who may use what, as pages see it: the real shell with its plug-ins, real
+// windows by label, the CRM server double (server origin), the same server
+// reached as localhost (a foreign origin) and a second site for sub-frames.
+#include "app/program_commands.h"
+#include "demo_server.h"
+#include "foreign_site.h"
+#include "shell/app_builder.h"
+#include "shell/page_ops/dialog_plugin.h"
+#include "shell/page_ops/notification_plugin.h"
+#include "shell/page_ops/os_info_plugin.h"
+#include "shell/page_ops/page_operations.h"
+#include "shell/page_ops/process_plugin.h"
+#include "shell/page_ops/shell_integration_plugin.h"
+#include "shell/web_window.h"
+#include "support/page_eval.h"
+#include "support/wait.h"
+#include "toast_recorder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace travalto {
+namespace {
+
+App* app = nullptr;
+test::DemoServer* crm_server = nullptr;
+test::ForeignSite* site = nullptr;
+
+// The relaunched test program only leaves its arguments in this file.
+constexpr const char* relaunch_marker_variable = "TRAVALTO_PERMISSIONS_RELAUNCH_MARKER";
+
+enum class Origin { local, server, foreign };
+
+QString origin_text(Origin origin) {
+    switch (origin) {
+    case Origin::local:
+        return Shell::local_origin();
+    case Origin::server:
+        return QString::fromStdString(crm_server->origin());
+    case Origin::foreign:
+        return QStringLiteral("https://localhost:%1").arg(crm_server->port());
+    }
+    return {};
+}
+
+QString page_of(Origin origin) {
+    return origin == Origin::local ? Shell::local_origin() + QStringLiteral("/page.html")
+                                   : origin_text(origin) + QStringLiteral("/travalto/");
+}
+
+QString quoted(const QString& text) {
+    return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
+}
+
+// Shows `url` in the window labelled `label`, made on first use.
+QWebEnginePage* show_in(const QString& label, const QString& url) {
+    WebWindow* window = app->shell().window(label);
+    QWebEnginePage* page = nullptr;
+    std::unique_ptr<QSignalSpy> loaded;
+    if (window) {
+        page = window->page();
+        loaded = std::make_unique<QSignalSpy>(page, &QWebEnginePage::loadFinished);
+        page->load(QUrl(url));
+    } else {
+        WindowSpec spec;
+        spec.label = label;
+        spec.title = label;
+        spec.url = QUrl(url);
+        spec.inner_size = QSize(640, 480);
+        spec.position = QPointF(60, 60);
+        spec.focus = false;
+        auto created = app->shell().create_window(spec);
+        EXPECT_TRUE(created);
+        page = (*created)->page();
+        loaded = std::make_unique<QSignalSpy>(page, &QWebEnginePage::loadFinished);
+    }
+    EXPECT_TRUE(test::wait_until([&] { return !loaded->isEmpty(); })) << url.toStdString();
+    EXPECT_TRUE(test::wait_loaded(page));
+    return page;
+}
+
+QString text_of(const test::Settled& settled) {
+    return settled.value.toString();
+}
+
+// Records of the program and of pages, as the log sink would get them.
+struct Record {
+    QString category;
+    QtMsgType type;
+    QString message;
+};
+std::mutex records_mutex;
+std::vector<Record> records;
+QtMessageHandler previous_handler = nullptr;
+
+void capture_record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString category = QString::fromUtf8(context.category ? context.category : "");
+    if (category == QLatin1String("travalto_desktop") || category == QLatin1String("webview")) {
+        std::lock_guard lock(records_mutex);
+        records.push_back({category, type, message});
+        return;
+    }
+    previous_handler(type, context, message);
+}
+
+std::vector<Record> take_records() {
+    std::lock_guard lock(records_mutex);
+    return std::exchange(records, {});
+}
+
+// Every operation of the shell's page API, each called once; answers
+// "granted" or the rejection text, by operation name.
+const char* call_every_operation = R"JS(
+  const s = window.__TRAVALTO_SHELL__;
+  const calls = {
+    'app.name': () => s.app.getName(), 'app.version': () => s.app.getVersion(),
+    'app.identifier': () => s.app.getIdentifier(),
+    'opener.open': () => s.opener.open('https://example.org/'),
+    'dialog.message': () => s.dialog.message('Bonjour'), 'dialog.confirm': () => s.dialog.confirm('Sûr ?'),
+    'notification.show': () => s.notification.send('Titre', 'Corps'),
+    'notification.is_permission_granted': () => s.notification.isPermissionGranted(),
+    'os.eol': () => s.os.eol(), 'os.type': () => s.os.type(), 'os.platform': () => s.os.platform(),
+    'os.family': () => s.os.family(), 'os.version': () => s.os.version(), 'os.arch': () => s.os.arch(),
+    'os.exe_extension': () => s.os.exeExtension(),
+    'process.exit': () => s.process.exit(3), 'process.relaunch': () => s.process.relaunch(),
+    'log.write': () => s.log.write('info', 'depuis la page'),
+    'window.show': () => s.window.show(), 'window.hide': () => s.window.hide(),
+    'window.close': () => s.window.close(), 'window.set_focus': () => s.window.setFocus(),
+    'window.minimize': () => s.window.minimize(), 'window.set_size': () => s.window.setSize(300, 200),
+    'window.set_position': () => s.window.setPosition(5, 5), 'window.inner_size': () => s.window.innerSize(),
+    'window.outer_position': () => s.window.outerPosition()
+  };
+  const out = {};
+  for (const [name, run] of Object.entries(calls)) {
+    try { await run(); out[name] = 'granted'; } catch (e) { out[name] = String(e); }
+  }
+  return JSON.stringify(out);)JS";
+
+TEST(PageAccess, OperationsByWindowAndOriginCommandsByOrigin) {
+    struct Case {
+        const char* label;
+        Origin origin;
+        bool operations;
+        bool commands;
+    };
+    const Case cases[] = {
+        {"main", Origin::local, true, true},
+        {"main", Origin::server, false, true},
+        {"main", Origin::foreign, false, false},
+        {"incoming-call", Origin::local, true, true},
+        {"incoming-call", Origin::server, false, true},
+        {"incoming-call", Origin::foreign, false, false},
+        {"call-mini", Origin::local, true, true},
+        {"call-mini", Origin::server, false, true},
+        {"call-mini", Origin::foreign, false, false},
+        {"notes", Origin::local, false, true},
+        {"notes", Origin::server, false, true},
+        {"notes", Origin::foreign, false, false},
+    };
+    for (const Case& c : cases) {
+        const QString label = QString::fromLatin1(c.label);
+        const QString origin = origin_text(c.origin);
+        SCOPED_TRACE(c.label + std::string(" ") + origin.toStdString());
+        QWebEnginePage* page = show_in(label, page_of(c.origin));
+        take_records();
+
+        const auto name =
+            test::eval_async(page, QStringLiteral("return await window.__TRAVALTO_SHELL__.app"
+                                                  ".getName();"));
+        const auto version = test::eval_async(
+            page, QStringLiteral("return await window.__TRAVALTO__.invoke('app_version');"));
+
+        if (c.operations) {
+            EXPECT_TRUE(name.fulfilled);
+            EXPECT_EQ(text_of(name), QStringLiteral("Travalto"));
+        } else {
+            EXPECT_FALSE(name.fulfilled);
+            EXPECT_EQ(text_of(name),
+                      label == QLatin1String("notes")
+                          ? QStringLiteral("Operation app.name not allowed on window notes")
+                          : QStringLiteral("Operation app.name not allowed from origin ") + origin);
+        }
+        const std::vector<Record> logged = take_records();
+        if (c.commands) {
+            EXPECT_TRUE(version.fulfilled);
+            EXPECT_EQ(text_of(version), QStringLiteral("0.1.22"));
+            EXPECT_TRUE(logged.empty());
+        } else {
+            EXPECT_FALSE(version.fulfilled);
+            EXPECT_EQ(text_of(version),
+                      QStringLiteral("Command app_version not allowed from origin ") + origin);
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0].category, QStringLiteral("travalto_desktop"));
+            EXPECT_EQ(logged[0].type, QtWarningMsg);
+            EXPECT_EQ(logged[0].message,
+                      QStringLiteral("Commande app_version refusée pour l'origine ") + origin);
+        }
+    }
+}
+
+TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
+    // The page API above calls each registered operation exactly once.
+    std::vector<std::string> registered = page_operations(app->shell()).names();
+
+    struct Case {
+        const char* label;
+        Origin origin;
+        QString refusal; // %1: the operation
+    };
+    const Case cases[] = {
+        {"main", Origin::server,
+         QStringLiteral("Operation %1 not allowed from origin ") + origin_text(Origin::server)},
+        {"notes", Origin::local, QStringLiteral("Operation %1 not allowed on window notes")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QWebEnginePage* page = show_in(QString::fromLatin1(c.label), page_of(c.origin));
+        WebWindow* window = app->shell().window(QString::fromLatin1(c.label));
+        const QSize size_before = window->size();
+        take_records();
+
+        const auto answers = test::eval_async(page, QString::fromUtf8(call_every_operation));
+        ASSERT_TRUE(answers.fulfilled) << text_of(answers).toStdString();
+        const nlohmann::json by_name = nlohmann::json::parse(text_of(answers).toStdString());
+        std::vector<std::string> called;
+        for (const auto& [operation, answer] : by_name.items()) {
+            called.push_back(operation);
+            EXPECT_EQ(QString::fromStdString(answer.get<std::string>()),
+                      c.refusal.arg(QString::fromStdString(operation)));
+        }
+        std::sort(called.begin(), called.end());
+        EXPECT_EQ(called, registered);
+
+        // Nothing happened: the window is as it was, no dialog, no record.
+        test::spin_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(app->shell().window(QString::fromLatin1(c.label)), window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(window->size(), size_before);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible());
+        }
+        EXPECT_TRUE(take_records().empty());
+    }
+}
+
+// Adds an iframe showing `source` to the page and returns what the probe in it reported.
+nlohmann::json probe_frame(QWebEnginePage* page, const QString& attribute, const QString& source) {
+    const auto report = test::eval_async(page, QStringLiteral(R"(
+        const frame = document.createElement('iframe');
+        frame.allow = 'camera; microphone';
+        const reported = new Promise(resolve => {
+          window.addEventListener('message', function listener(event) {
+            if (event.source === frame.contentWindow && event.data && event.data.probe) {
+              window.removeEventListener('message', listener);
+              resolve(event.data.probe);
+            }
+          });
+        });
+        frame[%1] = %2;
+        document.body.appendChild(frame);
+        const probe = await reported;
+        frame.remove();
+        return JSON.stringify(probe);)")
+                                                   .arg(quoted(attribute), quoted(source)));
+    EXPECT_TRUE(report.fulfilled) << text_of(report).toStdString();
+    return nlohmann::json::parse(text_of(report).toStdString(), nullptr, false);
+}
+
+TEST(PageAccess, CrossOriginSubFramesReachNoBridge) {
+    const QString probe = test::ForeignSite::probe_html();
+    const QString probe_data_url =
+        QStringLiteral("data:text/html;base64,") + QString::fromLatin1(probe.toUtf8().toBase64());
+    const nlohmann::json unreachable = {{"qt", "undefined"},
+                                        {"bridge", "undefined"},
+                                        {"shell", "undefined"},
+                                        {"parent", "blocked"},
+                                        {"top", "blocked"}};
+    const std::pair<const char*, Origin> parents[] = {
+        {"main", Origin::local}, {"main", Origin::server}, {"incoming-call", Origin::server}};
+    for (const auto& [label, origin] : parents) {
+        SCOPED_TRACE(label + std::string(" ") + origin_text(origin).toStdString());
+        QWebEnginePage* page = show_in(QString::fromLatin1(label), page_of(origin));
+
+        for (const QString& source :
+             {site->origin() + QStringLiteral("/probe.html"), probe_data_url}) {
+            nlohmann::json report = probe_frame(page, QStringLiteral("src"), source);
+            SCOPED_TRACE(report.dump());
+            EXPECT_NE(report.value("origin", ""), origin_text(origin).toStdString());
+            report.erase("origin");
+            EXPECT_EQ(report, unreachable);
+        }
+
+        // The probe does see its parent's bridges when it is allowed to: same origin.
+        nlohmann::json same = probe_frame(page, QStringLiteral("srcdoc"), probe);
+        EXPECT_EQ(same.value("parent", ""), "object/object") << same.dump();
+        EXPECT_EQ(same.value("top", ""), "object") << same.dump();
+        EXPECT_EQ(same.value("qt", ""), "undefined") << same.dump();
+    }
+}
+
+TEST(PageAccess, NavigatingFromTheCrmToAForeignOriginLeavesTheBridgeUnusable) {
+    QWebEnginePage* page = show_in(QStringLiteral("main"), page_of(Origin::server));
+    EXPECT_EQ(text_of(test::eval_async(
+                  page, QStringLiteral("return await window.runCommand('app_version');"))),
+              QStringLiteral("0.1.22"));
+
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->runJavaScript(
+        QStringLiteral("location.href = %1;").arg(quoted(page_of(Origin::foreign))));
+    ASSERT_TRUE(test::wait_until([&] { return !loaded.isEmpty(); }));
+    ASSERT_TRUE(test::wait_loaded(page));
+    ASSERT_EQ(page->url().toString(), page_of(Origin::foreign));
+    take_records();
+
+    const auto seen = test::eval_async(page, QStringLiteral(R"(
+        await window.runCommand('show_incoming_call', {roomId: 'salle-1', callerName: 'Intrus'}).catch(() => {});
+        const shell = await window.__TRAVALTO_SHELL__.app.getName().catch(e => e);
+        return JSON.stringify({result: window.__results.at(-1), shell: shell});)"));
+    ASSERT_TRUE(seen.fulfilled) << text_of(seen).toStdString();
+    const QString foreign = origin_text(Origin::foreign);
+    EXPECT_EQ(
+        nlohmann::json::parse(text_of(seen).toStdString()),
+        (nlohmann::json{
+            {"result",
+             {{"command", "show_incoming_call"},
+              {"ok", false},
+              {"error",
+               ("Command show_incoming_call not allowed from origin " + foreign).toStdString()}}},
+            {"shell", ("Operation app.name not allowed from origin " + foreign).toStdString()}}));
+    const std::vector<Record> logged = take_records();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message,
+              QStringLiteral("Commande show_incoming_call refusée pour l'origine ") + foreign);
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST(ShellIntegration, OpensLinksAndFilesWithTheSystemOnlyForLocalPages) {
+    UrlRecorder recorder;
+    const QStringList schemes = {QStringLiteral("https"),  QStringLiteral("http"),
+                                 QStringLiteral("mailto"), QStringLiteral("tel"),
+                                 QStringLiteral("ftp"),    QStringLiteral("file")};
+    for (const QString& scheme : schemes) {
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    }
+    const QString click_links = QStringLiteral(R"(
+        const links = [['https://example.org/devis?id=7', '_blank'], ['mailto:contact@travalto.fr', '_blank'],
+                       ['tel:+33100000000', '_BLANK'], ['ftp://example.org/plan.pdf', '_blank'],
+                       ['http://example.org/same-frame', 'cadre']];
+        for (const [href, target] of links) {
+          const link = document.createElement('a');
+          link.href = href; link.target = target; link.textContent = href;
+          document.body.appendChild(link);
+          link.click();
+          link.remove();
+        }
+        const outer = document.createElement('a');
+        outer.href = 'https://example.org/inner'; outer.target = '_blank';
+        const inner = document.createElement('span');
+        outer.appendChild(inner); document.body.appendChild(outer);
+        inner.click();
+        outer.remove();
+        const opened = [];
+        for (const target of ['/tmp/devis chantier.pdf', 'file:///tmp/plan.pdf']) {
+          opened.push(await window.__TRAVALTO_SHELL__.opener.open(target).then(() => 'opened', e => e));
+        }
+        return opened.join('|');)");
+
+    QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
+    EXPECT_EQ(text_of(test::eval_async(local, click_links)), QStringLiteral("opened|opened"));
+    EXPECT_EQ(recorder.urls,
+              (QList<QUrl>{QUrl(QStringLiteral("https://example.org/devis?id=7")),
+                           QUrl(QStringLiteral("mailto:contact@travalto.fr")),
+                           QUrl(QStringLiteral("tel:+33100000000")),
+                           QUrl(QStringLiteral("https://example.org/inner")),
+                           QUrl::fromLocalFile(QStringLiteral("/tmp/devis chantier.pdf")),
+                           QUrl(QStringLiteral("file:///tmp/plan.pdf"))}));
+    EXPECT_EQ(local->url().toString(), page_of(Origin::local));
+
+    recorder.urls.clear();
+    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
+    const QString refusal = QStringLiteral("Operation opener.open not allowed from origin ") +
+                            origin_text(Origin::server);
+    EXPECT_EQ(text_of(test::eval_async(remote, click_links)), refusal + QLatin1Char('|') + refusal);
+    test::spin_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(recorder.urls.size(), 0);
+    EXPECT_EQ(remote->url().toString(), page_of(Origin::server));
+
+    for (const QString& scheme : schemes) {
+        QDesktopServices::unsetUrlHandler(scheme);
+    }
+}
+
+QMessageBox* visible_box() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+TEST(Dialogs, AlertAndConfirmAreNativeDialogsOnLocalPagesOnly) {
+    QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
+    local->runJavaScript(
+        QStringLiteral("window.__after_alert = (alert('Devis enregistré'), 'returned');"));
+    ASSERT_TRUE(test::wait_until([] { return visible_box() != nullptr; }));
+    QMessageBox* box = visible_box();
+    EXPECT_EQ(box->text(), QStringLiteral("Devis enregistré"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Travalto"));
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    // The page went on while the box was open.
+    EXPECT_EQ(text_of(test::eval_async(local, QStringLiteral("return window.__after_alert;"))),
+              QStringLiteral("returned"));
+    box->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(test::wait_until([] { return visible_box() == nullptr; }));
+
+    for (const auto& [button, answer] : {std::pair{QMessageBox::Cancel, QStringLiteral("false")},
+                                         std::pair{QMessageBox::Ok, QStringLiteral("true")}}) {
+        local->runJavaScript(
+            QStringLiteral("window.__confirmed = confirm('Supprimer ce devis ?');"));
+        ASSERT_TRUE(test::wait_until([] { return visible_box() != nullptr; }));
+        box = visible_box();
+        EXPECT_EQ(box->text(), QStringLiteral("Supprimer ce devis ?"));
+        EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+        EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("Annuler"));
+        box->button(button)->click();
+        EXPECT_EQ(text_of(test::eval_async(
+                      local, QStringLiteral("return String(await window.__confirmed);"))),
+                  answer);
+        ASSERT_TRUE(test::wait_until([] { return visible_box() == nullptr; }));
+    }
+
+    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
+    const auto seen = test::eval_async(remote, QStringLiteral(R"(
+        const shown = alert('Publicité');
+        return await confirm('Accepter ?').then(v => 'answered ' + v, e => String(shown) + ' / ' + e);)"));
+    EXPECT_EQ(text_of(seen), QStringLiteral("undefined / Operation dialog.confirm not allowed from "
+                                            "origin ") +
+                                 origin_text(Origin::server));
+    test::spin_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(visible_box(), nullptr);
+}
+
+TEST(Notifications, WebNotificationsAreToastsOnLocalPagesOnly) {
+    test::ToastRecorder toasts;
+    ASSERT_TRUE(toasts.ready());
+
+    QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
+    EXPECT_EQ(text_of(test::eval_async(local, QStringLiteral(R"(
+        const permission = await Notification.requestPermission();
+        const shown = new Notification('Rappel', {body: 'Chantier Lyon à 14 h'});
+        return [permission, Notification.permission, shown.title, shown.body].join('|');)"))),
+              QStringLiteral("granted|granted|Rappel|Chantier Lyon à 14 h"));
+    ASSERT_TRUE(test::wait_until([&] { return !toasts.toasts().empty(); }));
+    const auto shown = toasts.toasts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].value("summary", ""), "Rappel");
+    EXPECT_EQ(shown[0].value("body", ""), "Chantier Lyon à 14 h");
+    toasts.clear();
+
+    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
+    EXPECT_EQ(text_of(test::eval_async(remote, QStringLiteral(R"(
+        new Notification('Publicité', {body: 'Offre'});
+        const permission = await Notification.requestPermission();
+        return permission + '|' + Notification.permission;)"))),
+              QStringLiteral("denied|denied"));
+    test::spin_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(toasts.toasts().empty());
+}
+
+TEST(OsInformation, IsTheWindowsProductsFacts) {
+    QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
+    const auto facts = test::eval_async(local, QStringLiteral(R"(
+        const os = window.__TRAVALTO_SHELL__.os;
+        return JSON.stringify({eol: await os.eol(), type: await os.type(), platform: await os.platform(),
+                               family: await os.family(), version: await os.version(), arch: await os.arch(),
+                               exe: await os.exeExtension()});)"));
+    ASSERT_TRUE(facts.fulfilled) << text_of(facts).toStdString();
+    EXPECT_EQ(nlohmann::json::parse(text_of(facts).toStdString()),
+              (nlohmann::json{{"eol", "\r\n"},
+                              {"type", "windows"},
+                              {"platform", "windows"},
+                              {"family", "windows"},
+                              {"version", QSysInfo::kernelVersion().toStdString()},
+                              {"arch", "x86_64"},
+                              {"exe", "exe"}}));
+}
+
+TEST(PageLog, WritesRecordsUnderThePageTarget) {
+    QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
+    take_records();
+    const auto written = test::eval_async(local, QStringLiteral(R"(
+        const log = window.__TRAVALTO_SHELL__.log;
+        await log.write('info', 'Devis 42 envoyé');
+        await log.write('warn', 'Réseau lent');
+        await log.write('error', 'Échec de l’envoi');
+        await log.write('debug', 'détail');
+        return await log.write('fort', 'x').then(() => 'written', e => e);)"));
+    EXPECT_EQ(text_of(written),
+              QStringLiteral("invalid args `level` for operation `log.write`: unknown level fort"));
+    const std::vector<Record> logged = take_records();
+    ASSERT_EQ(logged.size(), 3u);
+    const std::pair<QtMsgType, QString> expected[] = {
+        {QtInfoMsg, QStringLiteral("Devis 42 envoyé")},
+        {QtWarningMsg, QStringLiteral("Réseau lent")},
+        {QtCriticalMsg, QStringLiteral("Échec de l’envoi")}};
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        EXPECT_EQ(logged[i].category, QStringLiteral("webview"));
+        EXPECT_EQ(logged[i].type, expected[i].first);
+        EXPECT_EQ(logged[i].message, expected[i].second);
+    }
+}
+
+TEST(WindowOperations, ActOnTheCallersOwnWindow) {
+    show_in(QStringLiteral("main"), page_of(Origin::local));
+    QWebEnginePage* page = show_in(QStringLiteral("call-mini"), page_of(Origin::local));
+    WebWindow* window = app->shell().window(QStringLiteral("call-mini"));
+    WebWindow* main_window = app->shell().window(QStringLiteral("main"));
+    const QSize main_size = main_window->size();
+    auto run = [&](const QString& body) { return test::eval_async(page, body); };
+
+    const auto geometry = run(QStringLiteral(R"(
+        const w = window.__TRAVALTO_SHELL__.window;
+        await w.setSize(500, 360);
+        await w.setPosition(130, 90);
+        return JSON.stringify({size: await w.innerSize(), position: await w.outerPosition()});)"));
+    ASSERT_TRUE(geometry.fulfilled) << text_of(geometry).toStdString();
+    EXPECT_EQ(window->size(), QSize(500, 360));
+    EXPECT_EQ(main_window->size(), main_size);
+    EXPECT_EQ(nlohmann::json::parse(text_of(geometry).toStdString()),
+              (nlohmann::json{{"size", {{"width", 500}, {"height", 360}}},
+                              {"position", {{"x", window->pos().x()}, {"y", window->pos().y()}}}}));
+
+    EXPECT_EQ(text_of(run(QStringLiteral(
+                  "return await window.__TRAVALTO_SHELL__.window.setSize(0, 10).catch(e => e);"))),
+              QStringLiteral("invalid args `width` for operation `window.set_size`: a size is "
+                             "between 1 and 100000 logical pixels"));
+    EXPECT_EQ(window->size(), QSize(500, 360));
+
+    ASSERT_TRUE(
+        run(QStringLiteral("return await window.__TRAVALTO_SHELL__.window.hide();")).fulfilled);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(
+        run(QStringLiteral("return await window.__TRAVALTO_SHELL__.window.show();")).fulfilled);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(
+        run(QStringLiteral("return await window.__TRAVALTO_SHELL__.window.minimize();")).fulfilled);
+    EXPECT_TRUE(test::wait_until([&] { return window->isMinimized(); }));
+    EXPECT_FALSE(main_window->isMinimized());
+
+    // The page goes with its window: the answer is not awaited.
+    page->runJavaScript(QStringLiteral("window.__TRAVALTO_SHELL__.window.close();"));
+    EXPECT_TRUE(test::wait_until(
+        [] { return app->shell().window(QStringLiteral("call-mini")) == nullptr; }));
+    EXPECT_EQ(app->shell().window(QStringLiteral("main")), main_window);
+}
+
+QString capture_media(QWebEnginePage* page) {
+    return text_of(test::eval_async(page, QStringLiteral(R"(
+        try {
+          const stream = await navigator.mediaDevices.getUserMedia({audio: true, video: true});
+          const tracks = stream.getTracks();
+          tracks.forEach(track => track.stop());
+          return 'granted ' + tracks.map(track => track.kind).sort().join('+');
+        } catch (e) { return e.name; })")));
+}
+
+TEST(Media, CaptureIsGrantedToTheServerOriginOnly) {
+    // The web engine never saw the switch that would grant capture to everyone.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    EXPECT_FALSE(flags.contains("--use-fake-ui-for-media-stream")) << flags.toStdString();
+    EXPECT_TRUE(flags.contains("--autoplay-policy=no-user-gesture-required"));
+
+    EXPECT_EQ(capture_media(show_in(QStringLiteral("main"), page_of(Origin::server))),
+              QStringLiteral("granted audio+video"));
+    EXPECT_EQ(capture_media(show_in(QStringLiteral("incoming-call"), page_of(Origin::server))),
+              QStringLiteral("granted audio+video"));
+    EXPECT_EQ(capture_media(show_in(QStringLiteral("main"), page_of(Origin::foreign))),
+              QStringLiteral("NotAllowedError"));
+    EXPECT_EQ(capture_media(show_in(QStringLiteral("main"), page_of(Origin::local))),
+              QStringLiteral("NotAllowedError"));
+
+    QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
+    const nlohmann::json framed = probe_frame(crm, QStringLiteral("src"),
+                                              site->origin() + QStringLiteral("/probe.html#media"));
+    EXPECT_EQ(framed.value("media", ""), "NotAllowedError") << framed.dump();
+
+    // Any other feature is denied, to the server too.
+    EXPECT_EQ(text_of(test::eval_async(crm, QStringLiteral(R"(
+        return await new Promise(resolve => navigator.geolocation.getCurrentPosition(
+          () => resolve('granted'), error => resolve('error ' + error.code)));)"))),
+              QStringLiteral("error 1"));
+}
+
+TEST(Media, ServerPagesPlaySoundWithoutAGesture) {
+    QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
+    const auto played = test::eval_async(crm, QStringLiteral(R"(
+        const samples = 4000;
+        const bytes = new Uint8Array(44 + samples);
+        const view = new DataView(bytes.buffer);
+        const text = (at, value) => [...value].forEach((c, i) => { bytes[at + i] = c.charCodeAt(0); });
+        text(0, 'RIFF'); view.setUint32(4, 36 + samples, true); text(8, 'WAVE');
+        text(12, 'fmt '); view.setUint32(16, 16, true); view.setUint16(20, 1, true); view.setUint16(22, 1, true);
+        view.setUint32(24, 8000, true); view.setUint32(28, 8000, true); view.setUint16(32, 1, true);
+        view.setUint16(34, 8, true); text(36, 'data'); view.setUint32(40, samples, true);
+        for (let i = 0; i < samples; ++i) { bytes[44 + i] = 128 + Math.round(60 * Math.sin(i / 4)); }
+        const audio = new Audio('data:audio/wav;base64,' + btoa(String.fromCharCode(...bytes)));
+        await audio.play();
+        return 'playing ' + !audio.paused;)"));
+    EXPECT_TRUE(played.fulfilled) << text_of(played).toStdString();
+    EXPECT_EQ(text_of(played), QStringLiteral("playing true"));
+}
+
+// Run on their own (see CMakeLists.txt): an exit request ends every event loop that follows.
+TEST(ProcessExit, OnlyLocalPagesEndTheProgram) {
+    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
+    EXPECT_EQ(text_of(test::eval_async(
+                  remote, QStringLiteral("return await window.__TRAVALTO_SHELL__.process.exit(5)"
+                                         ".catch(e => e);"))),
+              QStringLiteral("Operation process.exit not allowed from origin ") +
+                  origin_text(Origin::server));
+    {
+        // An exit requested above would make this loop end at once, or with 5.
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, [&] { loop.exit(0); });
+        EXPECT_EQ(loop.exec(), 0);
+    }
+
+    QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        local->runJavaScript(QStringLiteral("window.__TRAVALTO_SHELL__.process.exit(7);"));
+    });
+    QTimer::singleShot(20000, &loop, [&] { loop.exit(-100); });
+    EXPECT_EQ(loop.exec(), 7);
+}
+
+TEST(ProcessRelaunch, StartsTheProgramAgainThenExits) {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("relaunched"));
+    qputenv(relaunch_marker_variable, marker.toLocal8Bit());
+
+    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
+    EXPECT_EQ(text_of(test::eval_async(
+                  remote, QStringLiteral("return await window.__TRAVALTO_SHELL__.process"
+                                         ".relaunch().catch(e => e);"))),
+              QStringLiteral("Operation process.relaunch not allowed from origin ") +
+                  origin_text(Origin::server));
+    test::spin_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(QFile::exists(marker));
+
+    QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        local->runJavaScript(QStringLiteral("window.__TRAVALTO_SHELL__.process.relaunch();"));
+    });
+    QTimer::singleShot(20000, &loop, [&] { loop.exit(-100); });
+    EXPECT_EQ(loop.exec(), 0);
+    ASSERT_TRUE(test::wait_until([&] { return QFile::exists(marker); }));
+    QFile written(marker);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    EXPECT_TRUE(arguments.contains(QStringLiteral("--relaunch-check")))
+        << arguments.join(' ').toStdString();
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), arguments.join(QLatin1Char('\n')));
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    if (const QString marker = qEnvironmentVariable(travalto::relaunch_marker_variable);
+        !marker.isEmpty()) {
+        QFile file(marker);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return 3;
+        }
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) {
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        file.write(arguments.join(QLatin1Char('\n')).toUtf8());
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+
+    travalto::test::DemoServer demo;
+    if (const std::string failed = demo.start(); !failed.empty()) {
+        std::fprintf(stderr, "%s\n", failed.c_str());
+        return 2;
+    }
+    travalto::crm_server = &demo;
+
+    // Cameras and microphones that exist without hardware.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --use-fake-device-for-media-stream");
+
+    travalto::AppContext context;
+    context.config = travalto::config_for_origin(demo.origin());
+    context.assets.emplace(
+        QStringLiteral("/page.html"),
+        QByteArray("<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
+    auto built = travalto::AppBuilder()
+                     .plugin(std::make_unique<travalto::ShellIntegrationPlugin>())
+                     .plugin(std::make_unique<travalto::DialogPlugin>())
+                     .plugin(std::make_unique<travalto::NotificationPlugin>())
+                     .plugin(std::make_unique<travalto::OsInfoPlugin>())
+                     .plugin(std::make_unique<travalto::ProcessPlugin>())
+                     .commands(travalto::program_commands())
+                     .build(argc, argv, std::move(context));
+    if (!built) {
+        std::fprintf(stderr, "%s\n", built.error().c_str());
+        return 2;
+    }
+    travalto::app = built->get();
+    travalto::previous_handler = qInstallMessageHandler(travalto::capture_record);
+
+    travalto::test::ForeignSite foreign;
+    if (const QString failed = foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
+                                             QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
+        !failed.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failed));
+        return 2;
+    }
+    travalto::site = &foreign;
+
+    const int result = RUN_ALL_TESTS();
+    qInstallMessageHandler(travalto::previous_handler);
+    travalto::app = nullptr;
+    return result;
+}
+
+#include "permissions_test.moc"
