@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QQuickWindow>
 #include <QTimer>
 
 namespace travalto {
@@ -89,6 +90,11 @@ Result<std::unique_ptr<App>> AppBuilder::build(int& argc, char** argv, AppContex
     QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
     QGuiApplication::setApplicationDisplayName(QString::fromStdString(context.config.product_name));
 
+#ifdef Q_OS_LINUX
+    // Linux builds serve development and tests, mostly on machines without a GPU: the
+    // software scene graph starts faster and uses less memory than Mesa's OpenGL there.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+#endif
     auto qt = std::make_unique<QApplication>(argc, argv);
     qt->setQuitOnLastWindowClosed(false); // the shell ends the loop when its last window closes
     if (!context.icon.isNull()) {
