@@ -5,7 +5,7 @@
 namespace travalto {
 
 QCoro::Task<CommandAnswer> app_version_command(Shell& shell, const CommandCaller&, nlohmann::json) {
-    co_return nlohmann::json(shell.config().version);
+    co_return nlohmann::ordered_json(shell.config().version);
 }
 
 } // namespace travalto

@@ -67,7 +67,7 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
         return created.failure();
     }
     log_info(QString::fromUtf8(kind.created_line));
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
 }
 
 std::uint64_t now_ms() {
@@ -79,7 +79,7 @@ CommandAnswer close_window(Shell& shell, const QString& label) {
     if (WebWindow* window = shell.window(label)) {
         window->close();
     }
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, const CommandCaller&
 
     log_info(QStringLiteral("show_incoming_call : %1 (%2)").arg(qt(caller_name), qt(room_id)));
     if (refocus_existing(shell, incoming_label)) {
-        co_return nlohmann::json(nullptr);
+        co_return nlohmann::ordered_json(nullptr);
     }
     const IncomingCall call{room_id, caller_name, caller_sub.value_or("Appel vocal…"),
                             avatar_url.value_or("")};
@@ -134,7 +134,7 @@ QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, const CommandCaller&, nl
 
     log_info(QStringLiteral("show_call_mini : %1").arg(qt(caller_name)));
     if (refocus_existing(shell, mini_label)) {
-        co_return nlohmann::json(nullptr);
+        co_return nlohmann::ordered_json(nullptr);
     }
     const OngoingCall call{room_id,
                            caller_name,

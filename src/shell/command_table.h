@@ -19,7 +19,8 @@ struct CommandCaller {
     std::string page_url;
 };
 
-using CommandAnswer = Result<nlohmann::json>;
+// Answers keep the key order their command gives them.
+using CommandAnswer = Result<nlohmann::ordered_json>;
 using CommandHandler =
     std::function<QCoro::Task<CommandAnswer>(Shell&, const CommandCaller&, nlohmann::json args)>;
 

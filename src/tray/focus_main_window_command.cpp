@@ -7,7 +7,7 @@ namespace travalto {
 QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, const CommandCaller&,
                                                      nlohmann::json) {
     reveal_main_window(shell);
-    co_return nlohmann::json(nullptr);
+    co_return nlohmann::ordered_json(nullptr);
 }
 
 } // namespace travalto

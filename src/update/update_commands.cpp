@@ -14,7 +14,7 @@ QCoro::Task<CommandAnswer> check_for_updates_command(Shell& shell, const Command
     if (!info) {
         co_return info.failure();
     }
-    co_return nlohmann::json(to_json(*info));
+    co_return nlohmann::ordered_json(to_json(*info));
 }
 
 QCoro::Task<CommandAnswer> download_and_install_update_command(Shell& shell, const CommandCaller&,
@@ -28,7 +28,7 @@ QCoro::Task<CommandAnswer> download_and_install_update_command(Shell& shell, con
         co_return fail("Pas de mise à jour disponible");
     }
     co_await apply_update(shell);
-    co_return nlohmann::json(nullptr);
+    co_return nlohmann::ordered_json(nullptr);
 }
 
 } // namespace travalto

@@ -24,8 +24,10 @@ struct PageCall {
     QString operation;
 };
 
+// An operation's answer: a JSON value or a failure text.
+using PageAnswer = Result<nlohmann::json>;
 // Delivers the answer of an operation to the calling page, at most once.
-using PageReply = std::function<void(CommandAnswer)>;
+using PageReply = std::function<void(PageAnswer)>;
 using PageOperation =
     std::function<void(const PageCall& call, const nlohmann::json& args, PageReply reply)>;
 

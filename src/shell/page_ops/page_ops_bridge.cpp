@@ -44,7 +44,7 @@ void PageOpsBridge::invoke(int id, const QString& operation, const QString& args
     }
     auto answered_once = std::make_shared<bool>(false);
     PageReply reply = [self = QPointer<PageOpsBridge>(this), id,
-                       answered_once](const CommandAnswer& answer) {
+                       answered_once](const PageAnswer& answer) {
         if (!self || *answered_once) {
             return;
         }

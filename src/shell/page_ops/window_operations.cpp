@@ -11,7 +11,7 @@ namespace travalto {
 
 namespace {
 
-using WindowAction = std::function<CommandAnswer(WebWindow&, const PageArgs&)>;
+using WindowAction = std::function<PageAnswer(WebWindow&, const PageArgs&)>;
 
 // Runs `action` on the caller's window, which may have closed since the call.
 PageOperation on_own_window(WindowAction action) {
@@ -59,49 +59,49 @@ Result<QSize> read_size(const PageArgs& args) {
 void add_window_operations(PageOperations& table) {
     table.add("window.show", on_own_window([](WebWindow& window, const PageArgs&) {
                   window.show();
-                  return CommandAnswer(nullptr);
+                  return PageAnswer(nullptr);
               }));
     table.add("window.hide", on_own_window([](WebWindow& window, const PageArgs&) {
                   window.hide();
-                  return CommandAnswer(nullptr);
+                  return PageAnswer(nullptr);
               }));
     table.add("window.close", on_own_window([](WebWindow& window, const PageArgs&) {
                   // After the answer has left: closing deletes the page that waits for it.
                   QTimer::singleShot(0, &window, &QWidget::close);
-                  return CommandAnswer(nullptr);
+                  return PageAnswer(nullptr);
               }));
     table.add("window.set_focus", on_own_window([](WebWindow& window, const PageArgs&) {
                   window.raise();
                   window.activateWindow();
-                  return CommandAnswer(nullptr);
+                  return PageAnswer(nullptr);
               }));
     table.add("window.minimize", on_own_window([](WebWindow& window, const PageArgs&) {
                   window.showMinimized();
-                  return CommandAnswer(nullptr);
+                  return PageAnswer(nullptr);
               }));
     table.add("window.set_size", on_own_window([](WebWindow& window, const PageArgs& args) {
                   auto size = read_size(args);
                   if (!size) {
-                      return CommandAnswer(size.failure());
+                      return PageAnswer(size.failure());
                   }
                   window.resize(*size);
-                  return CommandAnswer(nullptr);
+                  return PageAnswer(nullptr);
               }));
     table.add("window.set_position", on_own_window([](WebWindow& window, const PageArgs& args) {
                   auto point = read_point(args);
                   if (!point) {
-                      return CommandAnswer(point.failure());
+                      return PageAnswer(point.failure());
                   }
                   window.move_to(*point);
-                  return CommandAnswer(nullptr);
+                  return PageAnswer(nullptr);
               }));
     table.add("window.inner_size", on_own_window([](WebWindow& window, const PageArgs&) {
-                  return CommandAnswer(
+                  return PageAnswer(
                       nlohmann::json{{"width", window.width()}, {"height", window.height()}});
               }));
     table.add("window.outer_position", on_own_window([](WebWindow& window, const PageArgs&) {
                   const QPoint position = window.pos();
-                  return CommandAnswer(nlohmann::json{{"x", position.x()}, {"y", position.y()}});
+                  return PageAnswer(nlohmann::json{{"x", position.x()}, {"y", position.y()}});
               }));
 }
 

@@ -23,7 +23,7 @@ QCoro::Task<CommandAnswer> echo_room(Shell&, const CommandCaller& caller, nlohma
     if (!room) {
         co_return room.failure();
     }
-    co_return nlohmann::json{{"room", *room}, {"window", caller.window_label}};
+    co_return nlohmann::ordered_json{{"room", *room}, {"window", caller.window_label}};
 }
 
 QWebEnginePage* main_page() {

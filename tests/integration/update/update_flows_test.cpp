@@ -308,13 +308,9 @@ TEST_F(UpdateInformation, CommandAnswersTheRecordWithNullsOrRejectsWithTheText) 
     server->set({{"info", {{"status", 204}}}});
     const auto empty = call();
     ASSERT_TRUE(empty.ok()) << empty.error();
-    EXPECT_EQ(*empty, json({{"available", false},
-                            {"current_version", "0.1.22"},
-                            {"new_version", nullptr},
-                            {"kind", nullptr},
-                            {"critical", false},
-                            {"notes", nullptr},
-                            {"pub_date", nullptr}}));
+    // Web content receives the seven keys in the record's own order.
+    EXPECT_EQ(empty->dump(), R"({"available":false,"current_version":"0.1.22","new_version":null,)"
+                             R"("kind":null,"critical":false,"notes":null,"pub_date":null})");
 
     server->reset();
     server->set({{"info", {{"status", 500}}}});
@@ -834,7 +830,7 @@ TEST_F(ManualUpdateCheck, StaysSilentOnEveryFailure) {
 
 using DownloadAndInstall = UpdateTest;
 
-Result<json> download_and_install() {
+CommandAnswer download_and_install() {
     return finish(download_and_install_update_command(shell(), CommandCaller{}, json::object()));
 }
 
@@ -894,7 +890,7 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
     const int code = exit_code_of([] {
         QCoro::connect(
             download_and_install_update_command(shell(), CommandCaller{}, json::object()), qApp,
-            [](const Result<json>&) {});
+            [](const CommandAnswer&) {});
     });
     const qint64 exit_time = test::LogCapture::now();
 
