@@ -3,6 +3,7 @@
 #include "app/program_commands.h"
 #include "shell/app_builder.h"
 #include "shell/web_window.h"
+#include "support/blank_page_context.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
@@ -79,6 +80,19 @@ protected:
     void TearDown() override { close_call_windows(); }
 };
 
+// Above other windows and off the taskbar, as the window manager reports it.
+void expect_floating_state(const QString& id) {
+    QStringList state;
+    EXPECT_TRUE(test::wait_until(
+        [&] {
+            state = test::x11_net_wm_state(id);
+            return state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                   state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
+        },
+        std::chrono::seconds(5)))
+        << state.join(',').toStdString();
+}
+
 // The primary screen in logical pixels: 1920 x 1080, or 1536 x 864 under QT_SCALE_FACTOR=1.25.
 QSize logical_screen() {
     return QGuiApplication::primaryScreen()->geometry().size();
@@ -111,15 +125,7 @@ TEST_F(CallWindows, PlacementOfTheIncomingCallWindowTopRight) {
     EXPECT_TRUE(test::wait_until([&] { return test::x11_geometry(id) == expected; }))
         << test::x11_geometry(id).x() << "," << test::x11_geometry(id).y() << " "
         << test::x11_geometry(id).width() << "x" << test::x11_geometry(id).height();
-    QStringList state;
-    EXPECT_TRUE(test::wait_until(
-        [&] {
-            state = test::x11_net_wm_state(id);
-            return state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
-                   state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
-        },
-        std::chrono::seconds(5)))
-        << state.join(',').toStdString();
+    expect_floating_state(id);
     EXPECT_EQ(test::x11_property(id, QStringLiteral("_NET_FRAME_EXTENTS")),
               QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"));
     const QString hints = test::x11_property(id, QStringLiteral("WM_NORMAL_HINTS"));
@@ -154,15 +160,7 @@ TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
     const QRect expected =
         physical(logical_screen().width() - 346, logical_screen().height() - 266, 330, 200);
     EXPECT_TRUE(test::wait_until([&] { return test::x11_geometry(id) == expected; }));
-    QStringList state;
-    EXPECT_TRUE(test::wait_until(
-        [&] {
-            state = test::x11_net_wm_state(id);
-            return state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
-                   state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
-        },
-        std::chrono::seconds(5)))
-        << state.join(',').toStdString();
+    expect_floating_state(id);
     test::spin_for(std::chrono::milliseconds(300));
     EXPECT_NE(QApplication::activeWindow(), shell().window(QStringLiteral("call-mini")));
     EXPECT_EQ(shell()
@@ -284,11 +282,7 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    travalto::AppContext context;
-    context.config = travalto::config_for_origin("https://127.0.0.1:9");
-    context.assets.emplace(
-        QStringLiteral("/crm.html"),
-        QByteArray("<!doctype html><meta charset=utf-8><title>crm</title><body>"));
+    travalto::AppContext context = travalto::test::blank_page_context(QStringLiteral("/crm.html"));
     auto built = travalto::AppBuilder()
                      .commands(travalto::program_commands())
                      .build(argc, argv, std::move(context));

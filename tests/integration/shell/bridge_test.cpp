@@ -5,6 +5,7 @@
 #include "shell/bridge.h"
 #include "shell/command_args.h"
 #include "shell/web_window.h"
+#include "support/blank_page_context.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
 
@@ -166,11 +167,8 @@ TEST(Bridge, ServesOnlyTheEmbeddedPagesUnderTheLocalOrigin) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    travalto::AppContext context;
-    context.config = travalto::config_for_origin("https://127.0.0.1:9");
-    context.assets.emplace(
-        QStringLiteral("/bridge.html"),
-        QByteArray("<!doctype html><meta charset=utf-8><title>bridge</title><body>"));
+    travalto::AppContext context =
+        travalto::test::blank_page_context(QStringLiteral("/bridge.html"));
     travalto::CommandTable commands = travalto::program_commands();
     commands.add("echo_room", travalto::echo_room);
     auto built =

@@ -3,6 +3,7 @@
 #include "app/program_commands.h"
 #include "shell/app_builder.h"
 #include "shell/web_window.h"
+#include "support/blank_page_context.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
@@ -377,11 +378,7 @@ TEST(Reveal, WithoutAMainWindowDoesNothing) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    travalto::AppContext context;
-    context.config = travalto::config_for_origin("https://127.0.0.1:9");
-    context.assets.emplace(
-        QStringLiteral("/page.html"),
-        QByteArray("<!doctype html><meta charset=utf-8><title>page</title><body>"));
+    travalto::AppContext context = travalto::test::blank_page_context(QStringLiteral("/page.html"));
     context.icon = QImage(32, 32, QImage::Format_ARGB32);
     context.icon.fill(travalto::icon_colour);
     auto built = travalto::AppBuilder()
