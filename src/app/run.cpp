@@ -1,18 +1,18 @@
 #include "app/run.h"
 
 #include "app/app_context.h"
-#include "app/logging_plugin.h"
 #include "app/program_commands.h"
 #include "app/setup_hook.h"
+#include "page_ops/dialog_plugin.h"
+#include "page_ops/logging_plugin.h"
+#include "page_ops/notification_plugin.h"
+#include "page_ops/os_info_plugin.h"
+#include "page_ops/process_plugin.h"
+#include "page_ops/shell_integration_plugin.h"
 #include "shell/app_builder.h"
 #include "shell/fatal.h"
-#include "shell/page_ops/dialog_plugin.h"
-#include "shell/page_ops/notification_plugin.h"
-#include "shell/page_ops/os_info_plugin.h"
-#include "shell/page_ops/process_plugin.h"
-#include "shell/page_ops/shell_integration_plugin.h"
-#include "shell/pending_update.h"
 #include "shell/stack_thread.h"
+#include "update/pending_update.h"
 
 #include <optional>
 

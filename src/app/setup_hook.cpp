@@ -1,12 +1,12 @@
 #include "app/setup_hook.h"
 
 #include "logging/log.h"
-#include "shell/pending_update.h"
 #include "shell/shell.h"
 #include "tray/tray.h"
 #include "update/apply_update.h"
 #include "update/boot_critical_check.h"
 #include "update/manual_update_check.h"
+#include "update/pending_update.h"
 
 namespace travalto {
 

@@ -1,8 +1,8 @@
 #include "shell/bridge.h"
 
 #include "logging/log.h"
-#include "shell/page_ops/access.h"
-#include "shell/page_ops/origin.h"
+#include "shell/access.h"
+#include "shell/origin.h"
 #include "shell/shell.h"
 
 #include <QFile>

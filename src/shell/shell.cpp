@@ -1,7 +1,7 @@
 #include "shell/shell.h"
 
 #include "shell/asset_scheme.h"
-#include "shell/page_ops/media_permissions.h"
+#include "shell/media_permissions.h"
 #include "shell/web_window.h"
 
 #include <QCoreApplication>

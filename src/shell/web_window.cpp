@@ -1,11 +1,11 @@
 #include "shell/web_window.h"
 
+#include "page_ops/page_operations.h"
+#include "page_ops/page_ops_bridge.h"
+#include "platform/window_state.h"
 #include "shell/bridge.h"
-#include "shell/page_ops/media_permissions.h"
-#include "shell/page_ops/page_operations.h"
-#include "shell/page_ops/page_ops_bridge.h"
+#include "shell/media_permissions.h"
 #include "shell/shell.h"
-#include "shell/x11_window_state.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "tray/focus_main_window_command.h"
 
-#include "tray/reveal.h"
+#include "shell/main_window.h"
 
 namespace travalto {
 

@@ -1,8 +1,8 @@
 #include "update/apply_update.h"
 
 #include "logging/log.h"
-#include "shell/pending_update.h"
 #include "shell/shell.h"
+#include "update/pending_update.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>

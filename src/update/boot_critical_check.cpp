@@ -1,11 +1,11 @@
 #include "update/boot_critical_check.h"
 
 #include "logging/log.h"
-#include "shell/pending_update.h"
 #include "shell/shell.h"
-#include "shell/update_toasts.h"
 #include "update/fetch_update_info.h"
+#include "update/pending_update.h"
 #include "update/stage_update.h"
+#include "update/update_toasts.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,9 +1,9 @@
 #include "update/manual_update_check.h"
 
-#include "shell/pending_update.h"
 #include "shell/shell.h"
-#include "shell/update_toasts.h"
+#include "update/pending_update.h"
 #include "update/stage_update.h"
+#include "update/update_toasts.h"
 
 namespace travalto {
 

@@ -1,10 +1,10 @@
 #include "update/stage_update.h"
 
 #include "logging/log.h"
-#include "shell/pending_update.h"
 #include "shell/shell.h"
 #include "update/installer_file.h"
 #include "update/installer_writer.h"
+#include "update/pending_update.h"
 #include "update/update_channel.h"
 
 #include <QCoro/QCoroFuture>

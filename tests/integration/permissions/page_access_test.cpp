@@ -1,6 +1,6 @@
 // The access rules of the page operations and the commands, by origin text.
-#include "shell/page_ops/access.h"
-#include "shell/page_ops/origin.h"
+#include "shell/access.h"
+#include "shell/origin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Toasts as the session's notification service receives them: a recording
 // service owns org.freedesktop.Notifications on the test's own session bus.
-#include "shell/toast.h"
-#include "shell/update_toasts.h"
+#include "platform/toast.h"
 #include "support/wait.h"
+#include "update/update_toasts.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

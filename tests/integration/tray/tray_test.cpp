@@ -2,12 +2,12 @@
 // (trayer) under the test's own X server, with real windows and the real bridge.
 #include "app/program_commands.h"
 #include "shell/app_builder.h"
+#include "shell/main_window.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
-#include "tray/reveal.h"
 #include "tray/tray.h"
 #include "tray/tray_menu.h"
 #include "tray/tray_registry.h"

@@ -1,7 +1,7 @@
-#include "shell/page_ops/dialog_plugin.h"
+#include "page_ops/dialog_plugin.h"
 
-#include "shell/page_ops/page_args.h"
-#include "shell/page_ops/page_operations.h"
+#include "page_ops/page_args.h"
+#include "page_ops/page_operations.h"
 #include "shell/shell.h"
 #include "shell/web_window.h"
 

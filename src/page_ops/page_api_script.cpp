@@ -1,4 +1,4 @@
-#include "shell/page_ops/page_api_script.h"
+#include "page_ops/page_api_script.h"
 
 namespace travalto {
 

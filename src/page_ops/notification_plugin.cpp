@@ -1,8 +1,8 @@
-#include "shell/page_ops/notification_plugin.h"
+#include "page_ops/notification_plugin.h"
 
-#include "shell/page_ops/page_args.h"
-#include "shell/page_ops/page_operations.h"
-#include "shell/toast.h"
+#include "page_ops/page_args.h"
+#include "page_ops/page_operations.h"
+#include "platform/toast.h"
 
 namespace travalto {
 

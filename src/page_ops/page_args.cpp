@@ -1,4 +1,4 @@
-#include "shell/page_ops/page_args.h"
+#include "page_ops/page_args.h"
 
 #include "shell/command_args.h"
 

@@ -1,4 +1,4 @@
-#include "shell/page_ops/app_info_operations.h"
+#include "page_ops/app_info_operations.h"
 
 #include "shell/shell.h"
 

@@ -1,4 +1,4 @@
-#include "shell/toast.h"
+#include "platform/toast.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,9 +1,9 @@
-#include "shell/page_ops/page_ops_bridge.h"
+#include "page_ops/page_ops_bridge.h"
 
+#include "page_ops/page_operations.h"
+#include "shell/access.h"
 #include "shell/bridge.h"
-#include "shell/page_ops/access.h"
-#include "shell/page_ops/origin.h"
-#include "shell/page_ops/page_operations.h"
+#include "shell/origin.h"
 #include "shell/shell.h"
 #include "shell/web_window.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/page_ops/page_operations.h"
+#include "page_ops/page_operations.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "shell/x11_window_state.h"
+#include "platform/window_state.h"
 
 namespace travalto {
 

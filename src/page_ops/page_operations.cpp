@@ -1,9 +1,9 @@
-#include "shell/page_ops/page_operations.h"
+#include "page_ops/page_operations.h"
 
-#include "shell/page_ops/app_info_operations.h"
-#include "shell/page_ops/log_operation.h"
-#include "shell/page_ops/page_api_script.h"
-#include "shell/page_ops/window_operations.h"
+#include "page_ops/app_info_operations.h"
+#include "page_ops/log_operation.h"
+#include "page_ops/page_api_script.h"
+#include "page_ops/window_operations.h"
 #include "shell/shell.h"
 
 namespace travalto {

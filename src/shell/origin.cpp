@@ -1,4 +1,4 @@
-#include "shell/page_ops/origin.h"
+#include "shell/origin.h"
 
 namespace travalto {
 

@@ -1,6 +1,6 @@
-#include "shell/page_ops/window_operations.h"
+#include "page_ops/window_operations.h"
 
-#include "shell/page_ops/page_args.h"
+#include "page_ops/page_args.h"
 #include "shell/web_window.h"
 
 #include <QTimer>

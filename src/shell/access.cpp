@@ -1,4 +1,4 @@
-#include "shell/page_ops/access.h"
+#include "shell/access.h"
 
 #include "shell/shell.h"
 

@@ -1,6 +1,6 @@
-#include "shell/page_ops/media_permissions.h"
+#include "shell/media_permissions.h"
 
-#include "shell/page_ops/origin.h"
+#include "shell/origin.h"
 
 #include <QRegularExpression>
 #include <QWebEnginePage>

@@ -1,6 +1,6 @@
-#include "shell/page_ops/os_info_plugin.h"
+#include "page_ops/os_info_plugin.h"
 
-#include "shell/page_ops/page_operations.h"
+#include "page_ops/page_operations.h"
 
 #include <QSysInfo>
 

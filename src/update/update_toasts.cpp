@@ -1,6 +1,6 @@
-#include "shell/update_toasts.h"
+#include "update/update_toasts.h"
 
-#include "shell/toast.h"
+#include "platform/toast.h"
 
 namespace travalto {
 

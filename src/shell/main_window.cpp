@@ -1,4 +1,4 @@
-#include "tray/reveal.h"
+#include "shell/main_window.h"
 
 #include "shell/shell.h"
 #include "shell/web_window.h"

@@ -1,4 +1,4 @@
-#include "app/logging_plugin.h"
+#include "page_ops/logging_plugin.h"
 
 #include "logging/log_sink.h"
 #include "shell/shell.h"

@@ -1,6 +1,6 @@
-#include "shell/page_ops/log_operation.h"
+#include "page_ops/log_operation.h"
 
-#include "shell/page_ops/page_args.h"
+#include "page_ops/page_args.h"
 
 Q_LOGGING_CATEGORY(page_log, "webview", QtInfoMsg)
 

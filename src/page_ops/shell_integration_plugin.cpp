@@ -1,7 +1,7 @@
-#include "shell/page_ops/shell_integration_plugin.h"
+#include "page_ops/shell_integration_plugin.h"
 
-#include "shell/page_ops/page_args.h"
-#include "shell/page_ops/page_operations.h"
+#include "page_ops/page_args.h"
+#include "page_ops/page_operations.h"
 
 #include <QDesktopServices>
 #include <QDir>
