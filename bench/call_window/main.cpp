@@ -259,7 +259,7 @@ std::set<qint64> renderer_pids() {
 
 class Bench {
 public:
-    Bench(App& app, FloatingServer& server, OpenProbe& probe, const Options& options)
+    Bench(Application& app, FloatingServer& server, OpenProbe& probe, const Options& options)
         : app_(app)
         , server_(server)
         , probe_(probe)
@@ -389,7 +389,7 @@ private:
         return view;
     }
 
-    App& app_;
+    Application& app_;
     FloatingServer& server_;
     OpenProbe& probe_;
     const Options& options_;

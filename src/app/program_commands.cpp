@@ -1,11 +1,20 @@
 #include "app/program_commands.h"
 
-#include "app/app_version_command.h"
 #include "calls/call_commands.h"
-#include "tray/focus_main_window_command.h"
+#include "shell/main_window.h"
+#include "shell/shell.h"
 #include "update/update_commands.h"
 
 namespace travalto {
+
+namespace {
+
+// Answers the running version as a JSON string. Never fails, logs nothing.
+QCoro::Task<CommandAnswer> app_version_command(Shell& shell, const CommandCaller&, nlohmann::json) {
+    co_return nlohmann::ordered_json(shell.config().version);
+}
+
+} // namespace
 
 CommandTable program_commands() {
     CommandTable table;

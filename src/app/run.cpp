@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "app/app_context.h"
+#include "app/embedded_context.h"
 #include "app/program_commands.h"
 #include "app/setup_hook.h"
 #include "page_ops/dialog_plugin.h"

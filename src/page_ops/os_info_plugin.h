@@ -26,8 +26,6 @@ public:
     const char* name() const override { return "os"; }
     Result<void> initialize(Shell& shell) override;
 
-    const OsInfo& info() const { return info_; }
-
 private:
     OsInfo info_;
 };

@@ -62,7 +62,8 @@ private:
 };
 
 // The shell's table, created with the shell's own operations (application
-// information, the caller's window, log records) on first use. Main thread.
+// information, the caller's window, log records) on first use, when it also
+// joins every page made from then on (window.__TRAVALTO_SHELL__). Main thread.
 PageOperations& page_operations(Shell& shell);
 
 } // namespace travalto

@@ -3,7 +3,6 @@
 #include "page_ops/page_operations.h"
 #include "shell/access.h"
 #include "shell/bridge.h"
-#include "shell/origin.h"
 #include "shell/shell.h"
 #include "shell/web_window.h"
 

@@ -3,11 +3,17 @@
 #include "common/result.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <string>
 #include <vector>
 
 namespace travalto {
+
+// The web origin of an address as browsers write it: scheme://host[:port],
+// the port left out when it is the scheme's default. Addresses without a
+// host (data:, about:blank, file:) have the opaque origin "null".
+QString url_origin(const QUrl& url);
 
 // The shell's page operations: granted only to the windows listed in the
 // capability (by label) and only while their top-level page is one of the

@@ -39,20 +39,20 @@ WindowSpec main_window_spec(const AppConfig& config) {
 
 } // namespace
 
-App::App(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
-         std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup)
+Application::Application(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
+                         std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup)
     : qt_(std::move(qt))
     , shell_(std::move(shell))
     , plugins_(std::move(plugins))
     , setup_(std::move(setup)) {}
 
-App::~App() {
+Application::~Application() {
     plugins_.clear();
     shell_.reset();
     qt_.reset();
 }
 
-int App::run() {
+int Application::run() {
     QTimer::singleShot(0, shell_.get(), [this] {
         auto created = shell_->create_window(main_window_spec(shell_->config()));
         if (!created) {
@@ -83,7 +83,7 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
     return *this;
 }
 
-Result<std::unique_ptr<App>> AppBuilder::build(int& argc, char** argv, AppContext context) {
+Result<std::unique_ptr<Application>> AppBuilder::build(int& argc, char** argv, AppContext context) {
     pass_browser_arguments(context.config.browser_args);
     register_asset_scheme();
     QCoreApplication::setApplicationName(QString::fromStdString(context.config.identifier));
@@ -110,8 +110,8 @@ Result<std::unique_ptr<App>> AppBuilder::build(int& argc, char** argv, AppContex
             return fail(std::string(plugin->name()) + ": " + initialized.error());
         }
     }
-    return std::make_unique<App>(std::move(qt), std::move(shell), std::move(plugins_),
-                                 std::move(setup_));
+    return std::make_unique<Application>(std::move(qt), std::move(shell), std::move(plugins_),
+                                         std::move(setup_));
 }
 
 } // namespace travalto

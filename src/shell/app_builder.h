@@ -18,11 +18,11 @@ class Shell;
 using SetupHook = std::function<Result<void>(Shell&)>;
 
 // A built application, ready to run its event loop.
-class App {
+class Application {
 public:
-    App(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
-        std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup);
-    ~App();
+    Application(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
+                std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup);
+    ~Application();
 
     Shell& shell() { return *shell_; }
 
@@ -47,7 +47,7 @@ public:
     template <class T> AppBuilder& manage(std::shared_ptr<T> state);
     AppBuilder& setup(SetupHook hook);
 
-    Result<std::unique_ptr<App>> build(int& argc, char** argv, AppContext context);
+    Result<std::unique_ptr<Application>> build(int& argc, char** argv, AppContext context);
 
 private:
     std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -2,7 +2,6 @@
 
 #include "logging/log.h"
 #include "shell/access.h"
-#include "shell/origin.h"
 #include "shell/shell.h"
 
 #include <QFile>
@@ -63,7 +62,11 @@ QString bridge_script(const QStringList& page_scripts) {
     QFile channel_source(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channel_source.open(QIODevice::ReadOnly);
     const QString channel_js = QString::fromUtf8(channel_source.readAll());
-    QString extensions;
+    // The page operations' caller exists only when something offers page operations.
+    QString extensions =
+        page_scripts.isEmpty()
+            ? QString()
+            : QStringLiteral("const call = caller('travalto_shell', 'operation');\n");
     for (const QString& body : page_scripts) {
         extensions += QStringLiteral("try { (function (call) {\n%1\n})(call); } catch (error) {}\n")
                           .arg(body);
@@ -112,7 +115,6 @@ Object.defineProperty(window, '__TRAVALTO__', {
   value: Object.freeze({ invoke: invoke }),
   writable: false, enumerable: false, configurable: false
 });
-const call = caller('travalto_shell', 'operation');
 %2
 })();
 )JS")

@@ -11,4 +11,10 @@ void reveal_main_window(Shell& shell) {
     }
 }
 
+QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, const CommandCaller&,
+                                                     nlohmann::json) {
+    reveal_main_window(shell);
+    co_return nlohmann::ordered_json(nullptr);
+}
+
 } // namespace travalto

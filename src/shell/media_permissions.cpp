@@ -1,6 +1,6 @@
 #include "shell/media_permissions.h"
 
-#include "shell/origin.h"
+#include "shell/access.h"
 
 #include <QRegularExpression>
 #include <QWebEnginePage>

@@ -9,17 +9,30 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <typeindex>
+#include <vector>
 
+class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace travalto {
 
 class WebWindow;
 struct WindowSpec;
+
+// What every page made after it is added carries beside the command bridge: a native object on
+// the page's channel, made per page, and script bodies run once the bridge exists, with
+// `call(operation, args)` in scope (read when each page is made).
+struct PageExtension {
+    QString channel_name;
+    std::function<QObject*(WebWindow& window, QWebEnginePage* page)> make_object;
+    std::function<QStringList()> scripts;
+};
 
 // The running application: configuration, web profile, windows by label,
 // managed state and the command table. Lives on the main thread; it is the
@@ -43,6 +56,11 @@ public:
     // Ends the event loop; the process exits with this code.
     void request_exit(int code);
 
+    void add_page_extension(PageExtension extension) {
+        page_extensions_.push_back(std::move(extension));
+    }
+    const std::vector<PageExtension>& page_extensions() const { return page_extensions_; }
+
     template <class T> void manage(std::shared_ptr<T> state) {
         managed_[std::type_index(typeid(T))] = std::move(state);
     }
@@ -59,6 +77,7 @@ private:
     QWebEngineProfile* profile_ = nullptr;
     QMap<QString, QPointer<WebWindow>> windows_;
     std::map<std::type_index, std::shared_ptr<void>> managed_;
+    std::vector<PageExtension> page_extensions_;
 };
 
 } // namespace travalto

@@ -1,7 +1,5 @@
 #include "shell/web_window.h"
 
-#include "page_ops/page_operations.h"
-#include "page_ops/page_ops_bridge.h"
 #include "platform/window_state.h"
 #include "shell/bridge.h"
 #include "shell/media_permissions.h"
@@ -60,10 +58,13 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
     auto* page = new QWebEnginePage(shell.profile(), this);
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("travalto_bridge"), new Bridge(shell, label_, page));
-    channel->registerObject(QStringLiteral("travalto_shell"),
-                            new PageOpsBridge(shell, *this, page));
+    QStringList page_scripts;
+    for (const PageExtension& extension : shell.page_extensions()) {
+        channel->registerObject(extension.channel_name, extension.make_object(*this, page));
+        page_scripts.append(extension.scripts());
+    }
     page->setWebChannel(channel);
-    page->scripts().insert(make_bridge_script(page_operations(shell).page_scripts()));
+    page->scripts().insert(make_bridge_script(page_scripts));
     apply_media_policy(*page, QString::fromStdString(shell.config().server_origin));
     if (spec.transparent) {
         setAttribute(Qt::WA_TranslucentBackground);

@@ -156,14 +156,6 @@ Result<Release> release_for_platform(const ReleaseManifest& manifest,
     return complete(manifest, entry->second.url, entry->second.signature);
 }
 
-std::optional<Release> newer_release(const Release& release, std::string_view current) {
-    const auto current_version = parse_semver(current);
-    if (!current_version || !is_newer(release.semver, *current_version)) {
-        return std::nullopt;
-    }
-    return release;
-}
-
 Result<std::optional<Release>>
 release_from_manifest(std::string_view body, std::string_view current,
                       std::optional<std::string_view> installer_kind) {

@@ -52,10 +52,6 @@ Result<ReleaseManifest> decode_release_manifest(std::string_view body);
 Result<Release> release_for_platform(const ReleaseManifest& manifest,
                                      std::optional<std::string_view> installer_kind);
 
-// The release when it is newer than `current` in semantic-version order;
-// nothing when it is equal or older, or when `current` is not a version.
-std::optional<Release> newer_release(const Release& release, std::string_view current);
-
 // Steps 5 to 7 of a check on a 2xx body: decode, compare with `current`
 // (nothing when not newer), then pick this platform's address and signature.
 Result<std::optional<Release>>

@@ -85,8 +85,4 @@ nlohmann::ordered_json to_json(const UpdateInfo& info) {
     return json;
 }
 
-std::string to_json_text(const UpdateInfo& info) {
-    return to_json(info).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 } // namespace travalto

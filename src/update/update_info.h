@@ -35,6 +35,5 @@ UpdateInfo update_info_for_no_content(std::string_view current_version);
 
 // The seven keys in declared order; empty optionals as null.
 nlohmann::ordered_json to_json(const UpdateInfo& info);
-std::string to_json_text(const UpdateInfo& info);
 
 } // namespace travalto

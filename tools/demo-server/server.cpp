@@ -3,7 +3,7 @@
 #include "base64.h"
 #include "pages.h"
 #include "totp.h"
-#include "version_order.h"
+#include "update/semver.h"
 
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -15,6 +15,23 @@
 namespace travalto {
 
 namespace {
+
+std::string without_version_prefix(std::string_view version) {
+    return std::string(version.substr(std::min(version.find_first_not_of('v'), version.size())));
+}
+
+// Semantic-version order with build metadata ignored; true as well when either text is not a
+// semantic version.
+bool release_is_newer(std::string_view release, std::string_view current) {
+    auto offered = parse_semver(release);
+    auto running = parse_semver(current);
+    if (!offered || !running) {
+        return true;
+    }
+    offered->build.clear();
+    running->build.clear();
+    return is_newer(*offered, *running);
+}
 
 using httplib::Request;
 using httplib::Response;
@@ -419,14 +436,13 @@ void DemoServer::handle_check(const Request& req, Response& res) {
         return;
     }
     const std::string release = string_setting(group, "version", default_release_version);
-    const auto order = compare_versions(release, req.get_param_value("version"));
     // A release that does not parse is offered anyway, so the client sees it.
-    const bool newer = !order || *order > 0;
+    const bool newer = release_is_newer(release, req.get_param_value("version"));
     if (!newer && !bool_setting(group, "force_manifest")) {
         send_empty(res, 204);
         return;
     }
-    const std::string plain_version = strip_version_prefix(release);
+    const std::string plain_version = without_version_prefix(release);
     ordered entry = ordered::object();
     if (!bool_setting(group, "omit_url")) {
         entry["url"] = origin() + "/updates/download/" +

@@ -16,7 +16,7 @@
 namespace travalto {
 namespace {
 
-App* app = nullptr;
+Application* app = nullptr;
 QStringList logged; // the program's own records, "LEVEL text"
 
 void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {

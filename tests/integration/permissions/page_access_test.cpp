@@ -1,6 +1,5 @@
 // The access rules of the page operations and the commands, by origin text.
 #include "shell/access.h"
-#include "shell/origin.h"
 
 #include <gtest/gtest.h>
 

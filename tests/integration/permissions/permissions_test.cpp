@@ -34,7 +34,7 @@
 namespace travalto {
 namespace {
 
-App* app = nullptr;
+Application* app = nullptr;
 test::DemoServer* crm_server = nullptr;
 test::ForeignSite* site = nullptr;
 

@@ -15,7 +15,7 @@
 namespace travalto {
 namespace {
 
-App* app = nullptr;
+Application* app = nullptr;
 
 // A command of the test only, to see argument decoding through the real bridge.
 QCoro::Task<CommandAnswer> echo_room(Shell&, const CommandCaller& caller, nlohmann::json args) {

@@ -24,7 +24,7 @@
 namespace travalto {
 namespace {
 
-App* app = nullptr;
+Application* app = nullptr;
 int check_updates_calls = 0;
 int apply_update_calls = 0;
 bool tray_was_absent_when_built = false;

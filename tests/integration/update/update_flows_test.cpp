@@ -41,7 +41,7 @@ void PrintTo(const PendingUpdate& record, std::ostream* out) {
 }
 
 void PrintTo(const UpdateInfo& info, std::ostream* out) {
-    *out << to_json_text(info);
+    *out << to_json(info).dump();
 }
 
 namespace {
@@ -49,7 +49,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-App* app = nullptr;
+Application* app = nullptr;
 test::DemoServer* server = nullptr;
 test::ToastRecorder* recorder = nullptr;
 std::shared_ptr<PendingUpdateCell> pending;

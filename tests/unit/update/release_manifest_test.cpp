@@ -198,18 +198,21 @@ TEST(ReleaseManifest, PubDateMustBeRfc3339) {
 }
 
 TEST(ReleaseManifest, NewerReleaseComparesWithTheRunningVersion) {
-    const auto manifest =
-        decode_release_manifest(R"({"version":"v0.1.23","url":"https://h/a.exe","signature":"s"})");
-    ASSERT_TRUE(manifest.ok()) << manifest.error();
-    const auto release = release_for_platform(*manifest, std::nullopt);
-    ASSERT_TRUE(release.ok()) << release.error();
-    EXPECT_TRUE(newer_release(*release, "0.1.22").has_value());
-    EXPECT_TRUE(newer_release(*release, "0.1.23-rc.1").has_value());
-    EXPECT_FALSE(newer_release(*release, "0.1.23").has_value());
-    EXPECT_FALSE(newer_release(*release, "v0.1.23").has_value());
-    EXPECT_FALSE(newer_release(*release, "0.2.0").has_value());
-    EXPECT_FALSE(newer_release(*release, "not a version").has_value());
-    EXPECT_EQ(newer_release(*release, "0.1.22")->version, "0.1.23");
+    const char* body = R"({"version":"v0.1.23","url":"https://h/a.exe","signature":"s"})";
+    const struct {
+        const char* current;
+        bool newer;
+    } cases[] = {{"0.1.22", true},
+                 {"0.1.23-rc.1", true},
+                 {"0.1.23", false},
+                 {"v0.1.23", false},
+                 {"0.2.0", false}};
+    for (const auto& c : cases) {
+        const auto release = release_from_manifest(body, c.current, std::nullopt);
+        ASSERT_TRUE(release.ok()) << c.current << ": " << release.error();
+        EXPECT_EQ(release->has_value(), c.newer) << c.current;
+    }
+    EXPECT_EQ((*release_from_manifest(body, "0.1.22", std::nullopt))->version, "0.1.23");
 
     const auto bad_current = release_from_manifest(R"({"version":"0.1.23"})", "dev", std::nullopt);
     ASSERT_FALSE(bad_current.ok());

@@ -76,15 +76,15 @@ TEST(UpdateInfoDecode, EveryFaultGivesTheSameText) {
 }
 
 TEST(UpdateInfoJson, KeysInDeclaredOrderWithNullForEmpty) {
-    EXPECT_EQ(to_json_text(update_info_for_no_content("0.1.22")),
+    EXPECT_EQ(to_json(update_info_for_no_content("0.1.22")).dump(),
               R"({"available":false,"current_version":"0.1.22","new_version":null,)"
               R"("kind":null,"critical":false,"notes":null,"pub_date":null})");
     const UpdateInfo full{true, "0.1.22", "0.1.23", "major", true, "Notes « é »", "2024-05-01"};
-    EXPECT_EQ(to_json_text(full),
+    EXPECT_EQ(to_json(full).dump(),
               R"({"available":true,"current_version":"0.1.22","new_version":"0.1.23",)"
               R"("kind":"major","critical":true,"notes":"Notes « é »","pub_date":"2024-05-01"})");
     // What the command hands back decodes to the same record.
-    EXPECT_EQ(*decode_update_info(to_json_text(full)), full);
+    EXPECT_EQ(*decode_update_info(to_json(full).dump()), full);
 }
 
 } // namespace

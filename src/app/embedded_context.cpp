@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/embedded_context.h"
 
 #include <QFile>
 

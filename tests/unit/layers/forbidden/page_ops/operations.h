@@ -1,0 +1,5 @@
+#pragma once
+
+namespace travalto {
+void run_operation();
+} // namespace travalto

@@ -1,0 +1,3 @@
+#include "shell/window.h"
+
+#include "page_ops/operations.h"
