@@ -1,13 +1,12 @@
 #include "calls/query_encoding.h"
 
 #include <QByteArray>
-#include <QUrl>
 
 namespace travalto {
 
 std::string encode_query_value(std::string_view text) {
-    return QUrl::toPercentEncoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())))
-        .toStdString();
+    // Qt's percent-encoding on the bytes themselves (QUrl's would read them as UTF-8 first).
+    return QByteArray(text.data(), qsizetype(text.size())).toPercentEncoding().toStdString();
 }
 
 } // namespace travalto
