@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto number = reader.optional_u64(key);
         if (number.ok() && number->has_value()) {
             FUZZ_CHECK(value && value->is_number_integer() && !value->is_number_float());
-            FUZZ_CHECK(value->is_number_unsigned() ? value->get<std::uint64_t>() == **number
-                                                   : value->get<std::int64_t>() >= 0 &&
-                                                         static_cast<std::uint64_t>(
-                                                             value->get<std::int64_t>()) ==
-                                                             **number);
+            FUZZ_CHECK(value->is_number_unsigned()
+                           ? value->get<std::uint64_t>() == **number
+                           : value->get<std::int64_t>() >= 0 &&
+                                 static_cast<std::uint64_t>(value->get<std::int64_t>()) ==
+                                     **number);
         } else if (!number.ok()) {
             FUZZ_CHECK(names_key_and_command(number.error(), key));
         }

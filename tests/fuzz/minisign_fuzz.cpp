@@ -44,8 +44,7 @@ const travalto::MinisignPublicKey& release_key() {
 }
 
 const travalto::MinisignSignature& release_signature() {
-    static const auto signature =
-        *travalto::parse_minisign_signature(to_base64(kPrehashedFile));
+    static const auto signature = *travalto::parse_minisign_signature(to_base64(kPrehashedFile));
     return signature;
 }
 
@@ -54,8 +53,8 @@ const travalto::MinisignSignature& release_signature() {
 void fuzz_signature_file(std::string_view file) {
     const auto base64 = to_base64(file);
     const auto signature = travalto::parse_minisign_signature(base64);
-    const auto verified = travalto::verify_minisign(to_base64(kPublicKeyFile), base64,
-                                                    bytes_of(kSignedData));
+    const auto verified =
+        travalto::verify_minisign(to_base64(kPublicKeyFile), base64, bytes_of(kSignedData));
     if (!signature.ok()) {
         FUZZ_CHECK(!verified.ok());
         return;

@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto version = travalto::parse_semver(manifest->version);
         FUZZ_CHECK(version.ok() && *version == manifest->semver);
         FUZZ_CHECK(!manifest->pub_date || travalto::is_rfc3339_date_time(*manifest->pub_date));
-        for (const auto kind : {std::optional<std::string_view>{}, std::optional<std::string_view>{"nsis"},
-                                std::optional<std::string_view>{"msi"}}) {
+        for (const auto kind :
+             {std::optional<std::string_view>{}, std::optional<std::string_view>{"nsis"},
+              std::optional<std::string_view>{"msi"}}) {
             const auto release = travalto::release_for_platform(*manifest, kind);
             if (release.ok()) {
                 const auto newer = travalto::newer_release(*release, kCurrent);

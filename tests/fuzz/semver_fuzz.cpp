@@ -14,7 +14,8 @@ using travalto::fuzz::split_once;
 // Two versions, one per line. Each parsed version must print back as its own text; when both
 // parse, their order must agree with a separate reading of the Semantic Versioning 2.0.0
 // precedence rules (and, between versions of equal precedence, with the build metadata rule
-// that semver.h documents).
+// that semver.h documents). Since few mutated lines stay versions, the same bytes also spell two
+// valid versions from a table of identifiers, which must parse and agree in the same way.
 namespace {
 
 std::vector<std::string_view> split_all(std::string_view text, char separator) {
@@ -127,10 +128,58 @@ long pairs_compared = 0;
 
 struct Report {
     ~Report() {
-        std::fprintf(stderr, "semver order: %ld pairs of versions checked against the reference order\n",
+        std::fprintf(stderr,
+                     "semver order: %ld pairs of versions checked against the reference order\n",
                      pairs_compared);
     }
 } report;
+
+// Spells a valid version from the bytes it takes; past the end it reads zeros.
+class VersionSpeller {
+public:
+    explicit VersionSpeller(std::string_view bytes)
+        : bytes_(bytes) {}
+
+    std::string next_version() {
+        static constexpr std::string_view numbers[] = {
+            "0", "1", "2", "9", "10", "11", "99", "100", "18446744073709551615"};
+        static constexpr std::string_view words[] = {"a",  "alpha", "beta", "rc", "-",   "--",
+                                                     "0a", "a-1",   "A",    "z",  "x-y", "Z9"};
+        static constexpr std::string_view build_words[] = {
+            "001", "010", "sha-5114f85", "build", "exp", "0-0", "B"};
+        std::string text;
+        for (int field = 0; field < 3; ++field) {
+            text += (field ? "." : "") + std::string(pick(numbers));
+        }
+        const auto identifiers = [&](char lead, int count, bool in_build) {
+            for (int i = 0; i < count; ++i) {
+                text += i ? '.' : lead;
+                const bool numeric = take() % 2 == 0;
+                text += numeric ? pick(numbers)
+                                : (in_build && take() % 2 ? pick(build_words) : pick(words));
+            }
+        };
+        identifiers('-', take() % 4, false);
+        identifiers('+', take() % 3, true);
+        return text;
+    }
+
+private:
+    unsigned take() {
+        if (bytes_.empty()) {
+            return 0;
+        }
+        const auto byte = static_cast<unsigned char>(bytes_.front());
+        bytes_.remove_prefix(1);
+        return byte;
+    }
+
+    template <std::size_t N> std::string_view pick(const std::string_view (&table)[N]) {
+        return table[take() % N];
+    }
+
+    std::string_view bytes_;
+};
 
 std::optional<travalto::Semver> parse_and_print_back(std::string_view text) {
     const auto parsed = travalto::parse_semver(text);
@@ -144,21 +193,13 @@ std::optional<travalto::Semver> parse_and_print_back(std::string_view text) {
     return *parsed;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto [first, second] = split_once(as_text(data, size), '\n');
-    const auto a = parse_and_print_back(first);
-    const auto b = parse_and_print_back(second);
-    if (!a || !b) {
-        return 0;
-    }
-    const std::string a_text = travalto::to_string(*a);
-    const std::string b_text = travalto::to_string(*b);
-    const int order = to_int(*a <=> *b);
-    FUZZ_CHECK(order == -to_int(*b <=> *a));
+void check_pair(const travalto::Semver& a, const travalto::Semver& b) {
+    const std::string a_text = travalto::to_string(a);
+    const std::string b_text = travalto::to_string(b);
+    const int order = to_int(a <=> b);
+    FUZZ_CHECK(order == -to_int(b <=> a));
     FUZZ_CHECK((order == 0) == (a_text == b_text));
-    FUZZ_CHECK(travalto::is_newer(*a, *b) == (order > 0));
+    FUZZ_CHECK(travalto::is_newer(a, b) == (order > 0));
 
     const auto ref_a = split_version(a_text);
     const auto ref_b = split_version(b_text);
@@ -169,5 +210,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(order == *by_build);
     }
     ++pairs_compared;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto text = as_text(data, size);
+    const auto [first, second] = split_once(text, '\n');
+    const auto a = parse_and_print_back(first);
+    const auto b = parse_and_print_back(second);
+    if (a && b) {
+        check_pair(*a, *b);
+    }
+
+    VersionSpeller speller(text);
+    const std::string spelled_a = speller.next_version();
+    const std::string spelled_b = speller.next_version();
+    const auto c = parse_and_print_back(spelled_a);
+    const auto d = parse_and_print_back(spelled_b);
+    FUZZ_CHECK(c && d);
+    check_pair(*c, *d);
     return 0;
 }
