@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // What check_for_updates hands to the page decodes to the same record.
-    const auto again = travalto::decode_update_info(travalto::to_json_text(*info));
+    const auto again = travalto::decode_update_info(travalto::to_json(*info).dump());
     FUZZ_CHECK(again.ok() && *again == *info);
     return 0;
 }
