@@ -38,9 +38,9 @@ QString system_error_text(DWORD code) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    QString text = length != 0 ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length))
-                                     .trimmed()
-                               : QStringLiteral("code %1").arg(code);
+    QString text = length != 0
+                       ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed()
+                       : QStringLiteral("code %1").arg(code);
     ::LocalFree(buffer);
     return text;
 }

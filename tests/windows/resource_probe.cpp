@@ -43,7 +43,8 @@ int wmain() {
                                 L"ProductVersion", L"Comments", L"LegalCopyright"}) {
         const std::wstring query = std::wstring(L"\\StringFileInfo\\000004b0\\") + name;
         wchar_t* value = nullptr;
-        if (VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) {
+        if (VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value),
+                           &length)) {
             const std::string key(name, name + wcslen(name));
             print(key.c_str(), value);
         }
