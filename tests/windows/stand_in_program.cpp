@@ -51,9 +51,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             Sleep(100);
         }
     }
+    // Recorded while the file is still held, so that the mark is there before any installer can
+    // replace the file.
+    record(events, L"exited");
     if (own_file != INVALID_HANDLE_VALUE) {
         CloseHandle(own_file);
     }
-    record(events, L"exited");
     return 0;
 }
