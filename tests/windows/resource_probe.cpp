@@ -32,12 +32,15 @@ int wmain() {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     if (VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
-        std::printf("FixedFileVersion: %lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS),
-                    LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
-                    LOWORD(fixed->dwFileVersionLS));
-        std::printf("FixedProductVersion: %lu.%lu.%lu.%lu\n", HIWORD(fixed->dwProductVersionMS),
-                    LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
-                    LOWORD(fixed->dwProductVersionLS));
+        const auto part = [](DWORD word, bool high) {
+            return static_cast<unsigned>(high ? HIWORD(word) : LOWORD(word));
+        };
+        std::printf("FixedFileVersion: %u.%u.%u.%u\n", part(fixed->dwFileVersionMS, true),
+                    part(fixed->dwFileVersionMS, false), part(fixed->dwFileVersionLS, true),
+                    part(fixed->dwFileVersionLS, false));
+        std::printf("FixedProductVersion: %u.%u.%u.%u\n", part(fixed->dwProductVersionMS, true),
+                    part(fixed->dwProductVersionMS, false), part(fixed->dwProductVersionLS, true),
+                    part(fixed->dwProductVersionLS, false));
     }
     for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"ProductName",
                                 L"ProductVersion", L"Comments", L"LegalCopyright"}) {
