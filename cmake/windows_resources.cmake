@@ -27,7 +27,7 @@ function(travalto_windows_resources target)
         list(APPEND pictures ${PROJECT_SOURCE_DIR}/icons/windows/icon-${size}.png)
     endforeach()
     add_custom_command(OUTPUT ${TRAVALTO_RC_ICON}
-        COMMAND ${TRAVALTO_ICOTOOL} --create --output=${TRAVALTO_RC_ICON} ${pictures}
+        COMMAND ${TRAVALTO_ICOTOOL} --create --bit-depth=32 --output=${TRAVALTO_RC_ICON} ${pictures}
         DEPENDS ${pictures}
         COMMENT "Assembling the icon group of ${target}")
     set_source_files_properties(${out}/travalto.rc PROPERTIES
