@@ -1,5 +1,19 @@
+# The project's warning policy. Warnings are errors for development and CI (scripts/build turns
+# the option on); packagers building a release with another compiler get the warnings only.
+option(TRAVALTO_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
 # Applies the project's warning policy to one of its own targets.
 function(travalto_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-        -Wold-style-cast -Wcast-align -Woverloaded-virtual -Werror)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
+        if(TRAVALTO_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+            -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+        if(TRAVALTO_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    endif()
 endfunction()

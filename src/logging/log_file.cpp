@@ -4,12 +4,41 @@
 #include <cstring>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace travalto {
 
 namespace {
 
+// Paths in messages are UTF-8 on every system; on Windows path::string() would go through
+// the ANSI code page, which cannot hold every user name.
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 Failure os_failure(std::string_view what, const std::filesystem::path& path, int error) {
-    return fail(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+    return fail(std::string(what) + " " + path_text(path) + ": " + std::strerror(error));
+}
+
+std::FILE* open_append(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return ::_wfopen(path.c_str(), L"ab");
+#else
+    return std::fopen(path.c_str(), "ab");
+#endif
+}
+
+int truncate_to(std::FILE* file, std::uint64_t size) {
+#ifdef _WIN32
+    return ::_chsize_s(::_fileno(file), static_cast<long long>(size)) == 0 ? 0 : -1;
+#else
+    return ::ftruncate(::fileno(file), static_cast<off_t>(size));
+#endif
 }
 
 } // namespace
@@ -18,7 +47,7 @@ Result<LogFile> LogFile::open(std::filesystem::path path, std::uint64_t max_byte
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) {
-        return fail("cannot create " + path.parent_path().string() + ": " + error.message());
+        return fail("cannot create " + path_text(path.parent_path()) + ": " + error.message());
     }
     LogFile file(std::move(path), max_bytes);
     if (auto opened = file.open_for_append(); !opened) {
@@ -33,7 +62,7 @@ Result<LogFile> LogFile::open(std::filesystem::path path, std::uint64_t max_byte
 }
 
 Result<void> LogFile::open_for_append() {
-    file_.reset(std::fopen(path_.string().c_str(), "ab"));
+    file_.reset(open_append(path_));
     if (!file_) {
         return os_failure("cannot open", path_, errno);
     }
@@ -52,7 +81,7 @@ Result<void> LogFile::restart() {
     std::error_code error;
     std::filesystem::remove(path_, error);
     if (error) {
-        return fail("cannot delete " + path_.string() + ": " + error.message());
+        return fail("cannot delete " + path_text(path_) + ": " + error.message());
     }
     if (auto opened = open_for_append(); !opened) {
         return opened;
@@ -68,15 +97,21 @@ Result<void> LogFile::append(std::string_view line) {
         }
     }
     if (!file_) {
-        return fail("log file " + path_.string() + " is not open");
+        return fail("log file " + path_text(path_) + " is not open");
     }
     const std::size_t written = std::fwrite(line.data(), 1, line.size(), file_.get());
-    size_ += written;
     if (written != line.size()) {
         const int error = errno;
         std::clearerr(file_.get());
+        // A line is written whole or not at all: the next one must not be glued onto a piece.
+        if (written != 0 && truncate_to(file_.get(), size_) != 0) {
+            size_ += written;
+            return fail("cannot write " + path_text(path_) + ": " + std::strerror(error) +
+                        ", and cannot remove the partial line: " + std::strerror(errno));
+        }
         return os_failure("cannot write", path_, error);
     }
+    size_ += written;
     return {};
 }
 

@@ -8,6 +8,11 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace travalto {
 
 namespace {
@@ -41,7 +46,16 @@ void handle_qt_message(QtMsgType type, const QMessageLogContext& context, const 
     installed_sink()->write(level, category, message.toStdString());
 }
 
+// Lines end in LF on standard output as in the file: no CRLF translation on Windows.
+void use_binary_stdout() {
+#ifdef _WIN32
+    std::fflush(stdout);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
+}
+
 void install(std::optional<LogFile> file) {
+    use_binary_stdout();
     installed_sink() = std::make_unique<LogSink>(std::move(file));
     // Debug records are dropped before anything is formatted.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -70,7 +84,9 @@ void LogSink::write(LogLevel level, std::string_view target, std::string_view me
 std::filesystem::path log_file_path(std::string_view identifier, std::string_view product_name) {
     const QString local_data =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return std::filesystem::path(local_data.toStdString()) / identifier / "logs" /
+    // From UTF-16, so that a folder such as "Łukasz" survives on Windows, where a narrow
+    // path would go through the ANSI code page.
+    return std::filesystem::path(local_data.toStdU16String()) / identifier / "logs" /
            (std::string(product_name) + ".log");
 }
 

@@ -6,14 +6,16 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <QProcess>
+#include <QRegularExpression>
 #endif
 
 namespace travalto {
@@ -29,14 +31,49 @@ QString to_qstring(const std::filesystem::path& path) {
     return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
 }
 
-// Qt prefixes the system's text with the failing call ("execv: No such file or directory").
-QString os_error_text(QString error) {
-#ifndef Q_OS_WIN
-    static const QRegularExpression call_prefix(QStringLiteral("^[A-Za-z_]+: "));
-    error.remove(call_prefix);
-#endif
-    return error;
+#ifdef Q_OS_WIN
+// The system's own text for an error code, without the line break it ends with.
+QString system_error_text(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    QString text = length != 0
+                       ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed()
+                       : QStringLiteral("code %1").arg(code);
+    ::LocalFree(buffer);
+    return text;
 }
+
+// The installer is per-user: it is started directly, without a console and without the
+// elevation prompt QProcess would fall back to, and the program does not wait for it.
+std::optional<QString> start_installer(const QString& path) {
+    const std::wstring program = path.toStdWString();
+    std::wstring command_line = L"\"" + program + L"\" /S";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                          DETACHED_PROCESS, nullptr, nullptr, &startup, &process)) {
+        return system_error_text(::GetLastError());
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return std::nullopt;
+}
+#else
+std::optional<QString> start_installer(const QString& path) {
+    QProcess installer;
+    installer.setProgram(path);
+    installer.setArguments({QStringLiteral("/S")});
+    if (!installer.startDetached()) {
+        // Qt prefixes the system's text with the failing call ("execv: No such file or directory").
+        static const QRegularExpression call_prefix(QStringLiteral("^[A-Za-z_]+: "));
+        return installer.errorString().remove(call_prefix);
+    }
+    return std::nullopt;
+}
+#endif
 
 } // namespace
 
@@ -53,16 +90,8 @@ QCoro::Task<> apply_update(Shell& shell) {
     const QString path = to_qstring(*staged.installer_path);
     log_info(QStringLiteral("Lancement de l'installeur silencieux : %1").arg(path));
 
-    QProcess installer;
-    installer.setProgram(path);
-    installer.setArguments({QStringLiteral("/S")});
-#ifdef Q_OS_WIN
-    installer.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= DETACHED_PROCESS; });
-#endif
-    if (!installer.startDetached()) {
-        log_error(QStringLiteral("Impossible de lancer l'installeur : %1")
-                      .arg(os_error_text(installer.errorString())));
+    if (const std::optional<QString> error = start_installer(path)) {
+        log_error(QStringLiteral("Impossible de lancer l'installeur : %1").arg(*error));
         co_return;
     }
     shell.setProperty(launched_property, true);

@@ -15,7 +15,8 @@ bool is_identifier_char(char c) {
 }
 
 std::string describe(char c) {
-    return "'" + std::string(1, c) + "'";
+    // Built in place: GCC 12 warns falsely (-Wrestrict) on "'" + std::string(1, c) at -O2.
+    return std::string{'\'', c, '\''};
 }
 
 class Parser {

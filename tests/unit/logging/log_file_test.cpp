@@ -7,6 +7,11 @@
 #include <string>
 #include <unistd.h>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace travalto {
 namespace {
 
@@ -95,6 +100,19 @@ TEST_F(LogFileTest, WritesALineLongerThanTheMaximumWholeIntoAFreshFile) {
     EXPECT_EQ(contents(), "x\n");
 }
 
+// The user's name is part of the log folder; on Windows a narrow path cannot hold every name.
+TEST_F(LogFileTest, OpensInAFolderNamedForTheUser) {
+    for (const char8_t* name : {u8"Élodie", u8"Łukasz", u8"Zoë Ørsted-Çelik"}) {
+        const fs::path path = dir_ / name / "logs" / "Travalto.log";
+        auto file = LogFile::open(path);
+        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file->append("première ligne\n"));
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "première ligne\n");
+    }
+}
+
+#ifndef _WIN32
 TEST_F(LogFileTest, ReportsAFailedWrite) {
     auto file = LogFile::open("/dev/full");
     ASSERT_TRUE(file) << file.error();
@@ -103,6 +121,46 @@ TEST_F(LogFileTest, ReportsAFailedWrite) {
     EXPECT_NE(written.error().find("No space left on device"), std::string::npos)
         << written.error();
 }
+
+// The file size limit stands in for a disk that fills up in the middle of a line.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+TEST_F(LogFileTest, LeavesNoPartOfALineThatCouldNotBeWrittenWhole) {
+    auto file = LogFile::open(path_);
+    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file->append("first\n"));
+    {
+        const FileSizeLimit limit(10);
+        const auto written = file->append("second line\n");
+        ASSERT_FALSE(written);
+        EXPECT_NE(written.error().find("cannot write"), std::string::npos) << written.error();
+    }
+    EXPECT_EQ(contents(), "first\n");
+    EXPECT_EQ(file->size(), 6u);
+    ASSERT_TRUE(file->append("third\n"));
+    EXPECT_EQ(contents(), "first\nthird\n");
+    EXPECT_EQ(file->size(), 12u);
+}
+#endif
 
 TEST_F(LogFileTest, FailsToOpenWhenTheDirectoryCannotBeMade) {
     prefill(1);

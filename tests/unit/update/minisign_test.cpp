@@ -73,8 +73,15 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+#ifdef _WIN32
+constexpr const char* null_device = "NUL";
+#else
+constexpr const char* null_device = "/dev/null";
+#endif
+
 void run(const std::string& command) {
-    ASSERT_EQ(std::system((command + " >/dev/null 2>&1 </dev/null").c_str()), 0) << command;
+    const std::string quiet = command + " >" + null_device + " 2>&1 <" + null_device;
+    ASSERT_EQ(std::system(quiet.c_str()), 0) << command;
 }
 
 // Keys and signatures made by the real minisign tool, once for the suite.
@@ -82,9 +89,9 @@ class MinisignTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(sodium_init() >= 0, true);
-        std::string pattern = (fs::temp_directory_path() / "minisign-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ =
+            fs::temp_directory_path() / ("minisign-test-" + std::to_string(std::random_device{}()));
+        ASSERT_TRUE(fs::create_directory(dir_)) << dir_; // a fresh folder of its own
         const std::string tool = TRAVALTO_MINISIGN_PATH;
         for (const char* key : {"release", "other"}) {
             run(tool + " -G -W -p " + path(std::string(key) + ".pub") + " -s " +

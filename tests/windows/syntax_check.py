@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Compiles, syntax only, every translation unit of the Windows build with the mingw-w64 compiler.
+
+The list comes from the Linux build's compile_commands.json: every translation unit of the
+program and its unit tests (generated ones included), without the Linux-only files, with the
+Windows-only files of the same folders added. Each file keeps its own defines, include folders
+and warning options (warnings are errors); Debian's Qt 6 headers stand in for Qt's Windows
+headers, and the libraries installed in /usr/include are reached through a folder that holds
+only them, so that the C library of Linux never enters a Windows compilation.
+
+    syntax_check.py <linux build dir> <work dir> <compiler>
+"""
+import json
+import os
+import shlex
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+# Folders under src/ and tests/ whose translation units the Windows build compiles.
+WINDOWS_SCOPES = ("src/", "tests/unit/")
+# Header-only and system libraries used from /usr/include, by the name they are included with.
+USR_INCLUDE_LIBRARIES = ("nlohmann", "sodium", "sodium.h", "gtest", "gmock")
+LINUX_ONLY_SUFFIXES = ("_linux.cpp",)
+WINDOWS_ONLY_SUFFIXES = ("_win.cpp", "_other.cpp")
+
+
+def in_windows_build(relative: str) -> bool:
+    return relative.startswith(WINDOWS_SCOPES) and not relative.endswith(LINUX_ONLY_SUFFIXES)
+
+
+def translated_arguments(arguments, shim: Path):
+    """The compile options of one file, for the mingw compiler and a syntax-only pass."""
+    kept = []
+    words = iter(arguments[1:])
+    for word in words:
+        if word in ("-o", "-c"):
+            next(words)
+            continue
+        if word in ("-fPIC", "-g") or word.startswith("-fsanitize"):
+            continue
+        if word in ("-I", "-isystem"):
+            word += next(words)
+        if word.startswith(("-I", "-isystem")):
+            prefix = "-isystem" if word.startswith("-isystem") else "-I"
+            folder = word[len(prefix):].strip()
+            if folder in ("/usr/include", "/usr/local/include"):
+                folder = str(shim)
+            folder = folder.replace("mkspecs/linux-g++", "mkspecs/win32-g++")
+            kept += [prefix, folder]
+            continue
+        kept.append(word)
+    return kept + ["-isystem", str(shim)]
+
+
+def main() -> int:
+    build, work, compiler = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
+    source_root = Path(__file__).resolve().parents[2]
+    shim = work / "usr-include"
+    shim.mkdir(parents=True, exist_ok=True)
+    for name in USR_INCLUDE_LIBRARIES:
+        link = shim / name
+        if not link.exists() and Path("/usr/include", name).exists():
+            link.symlink_to(Path("/usr/include", name))
+
+    entries = json.loads((build / "compile_commands.json").read_text())
+    units = {}
+    for entry in entries:
+        file = Path(entry["file"]).resolve()
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        # Generated files (moc, resources) live in the build tree: they belong to the target
+        # whose folder they are in.
+        if file.is_relative_to(build.resolve()):
+            relative = str(file.relative_to(build.resolve()))
+        elif file.is_relative_to(source_root):
+            relative = str(file.relative_to(source_root))
+        else:
+            continue
+        if not in_windows_build(relative):
+            continue
+        units[file] = (entry["directory"], arguments)
+
+    # Windows-only sources next to the files of the Windows build, compiled with their options.
+    for file, (directory, arguments) in list(units.items()):
+        for candidate in file.parent.glob("*.cpp"):
+            if candidate.name.endswith(WINDOWS_ONLY_SUFFIXES) and candidate not in units:
+                units[candidate] = (directory, arguments)
+
+    def check(item):
+        file, (directory, arguments) = item
+        command = [compiler, "-fsyntax-only", "-DUNICODE", "-D_UNICODE"]
+        command += translated_arguments(arguments, shim) + [str(file)]
+        done = subprocess.run(command, cwd=directory, capture_output=True, text=True)
+        return file, done.returncode, done.stderr
+
+    failures = 0
+    jobs = int(os.environ.get("TRAVALTO_JOBS", os.cpu_count() or 1))
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for file, code, errors in pool.map(check, sorted(units.items())):
+            if code != 0:
+                failures += 1
+                print(f"FAILED {file}\n{errors}", file=sys.stderr)
+    print(f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
