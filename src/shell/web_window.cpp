@@ -7,6 +7,7 @@
 #include "shell/shell.h"
 #include "shell/x11_window_state.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -102,6 +103,13 @@ void WebWindow::showEvent(QShowEvent* event) {
         keep_off_taskbar(*this);
     }
     QWebEngineView::showEvent(event);
+}
+
+void WebWindow::closeEvent(QCloseEvent* event) {
+    QWebEngineView::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closing();
+    }
 }
 
 void WebWindow::reveal() {

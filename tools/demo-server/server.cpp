@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -29,6 +30,7 @@ constexpr const char* release_pub_date = "2026-12-01T09:00:00Z";
 constexpr const char* session_cookie = "travalto_session";
 constexpr const char* json_type = "application/json; charset=utf-8";
 constexpr const char* html_type = "text/html; charset=utf-8";
+constexpr const char* control_header = "X-Travalto-Control";
 
 std::string dump(const ordered& value) {
     return value.dump(-1, ' ', false, ordered::error_handler_t::replace);
@@ -57,6 +59,24 @@ void send_empty(Response& res, int status) {
     res.status = status;
     res.body.clear();
     res.headers.erase("Content-Type");
+}
+
+// A control request that changes the server must say so: a JSON body and the control header.
+// Neither can be sent cross-site without a pre-flight, which the control API never grants, so a
+// web page open in a browser on this machine cannot switch the answers or close the sessions.
+bool is_control_request(const Request& req) {
+    if (req.method == "GET" || req.method == "HEAD") {
+        return true;
+    }
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && type.back() == ' ') {
+        type.pop_back();
+    }
+    for (char& c : type) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return type == "application/json" && req.get_header_value(control_header) == "1";
 }
 
 bool is_success(int status) {
@@ -217,6 +237,13 @@ std::optional<DemoAccount> DemoServer::session_account(const Request& req) const
 void DemoServer::install_routes() {
     server_.set_pre_routing_handler([this](const Request& req, Response& res) {
         if (req.path.rfind("/__control/", 0) == 0) {
+            if (!is_control_request(req)) {
+                send_json(res, 403,
+                          {{"error", std::string("a control request needs Content-Type: "
+                                                 "application/json and ") +
+                                         control_header + ": 1"}});
+                return httplib::Server::HandlerResponse::Handled;
+            }
             return httplib::Server::HandlerResponse::Unhandled;
         }
         requests_.record(req);
