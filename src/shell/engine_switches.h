@@ -8,8 +8,8 @@ namespace travalto {
 // The web engine's command-line switches. Qt WebEngine reads them from QTWEBENGINE_CHROMIUM_FLAGS
 // (and then ignores those of the program's own command line).
 struct EngineSwitches {
-    QString flags;        // the whole value for QTWEBENGINE_CHROMIUM_FLAGS
-    QStringList refused;  // inherited switches left out, as they were written
+    QString flags;       // the whole value for QTWEBENGINE_CHROMIUM_FLAGS
+    QStringList refused; // inherited switches left out, as they were written
 };
 
 // The configuration's switches, without the media prompt bypass (the shell grants capture itself,

@@ -64,10 +64,9 @@ nlohmann::json DemoServer::control(const std::string& method, const std::string&
     httplib::SSLClient client("127.0.0.1", port_);
     client.set_ca_cert_path((ca_dir + "/rootCA.pem").c_str());
     client.enable_server_certificate_verification(true);
-    const auto answer =
-        method == "GET"
-            ? client.Get(path.c_str())
-            : client.Post(path.c_str(), {{"X-Travalto-Control", "1"}}, body, "application/json");
+    const auto answer = method == "GET" ? client.Get(path.c_str())
+                                        : client.Post(path.c_str(), {{"X-Travalto-Control", "1"}},
+                                                      body, "application/json");
     if (!answer || answer->status != 200) {
         ADD_FAILURE() << "control " << path << " failed";
         return nullptr;

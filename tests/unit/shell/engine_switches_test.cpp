@@ -10,9 +10,9 @@ namespace {
 const QString configured = QStringLiteral(
     "--use-fake-ui-for-media-stream --disable-features=BlockThirdPartyCookies,SchemefulSameSite "
     "--autoplay-policy=no-user-gesture-required");
-const QString configured_kept = QStringLiteral(
-    "--disable-features=BlockThirdPartyCookies,SchemefulSameSite "
-    "--autoplay-policy=no-user-gesture-required");
+const QString configured_kept =
+    QStringLiteral("--disable-features=BlockThirdPartyCookies,SchemefulSameSite "
+                   "--autoplay-policy=no-user-gesture-required");
 
 TEST(EngineSwitches, ComeFromTheConfigurationWithoutTheMediaPromptBypass) {
     const EngineSwitches built = engine_switches(configured, QString());
@@ -36,7 +36,8 @@ TEST(EngineSwitches, InheritedCaptureAndSecuritySwitchesAreRefusedInEverySpellin
         {"  --disable-web-security   --user-data-dir=/tmp/x", "--user-data-dir=/tmp/x",
          "--disable-web-security"},
         {"--auto-accept-camera-and-microphone-capture --auto-select-desktop-capture-source=Écran",
-         "", "--auto-accept-camera-and-microphone-capture|--auto-select-desktop-capture-source=Écran"},
+         "",
+         "--auto-accept-camera-and-microphone-capture|--auto-select-desktop-capture-source=Écran"},
         {"--ignore-certificate-errors --unsafely-treat-insecure-origin-as-secure=http://a.test", "",
          "--ignore-certificate-errors|--unsafely-treat-insecure-origin-as-secure=http://a.test"},
         {"--remote-debugging-port=9222 --allow-running-insecure-content", "",

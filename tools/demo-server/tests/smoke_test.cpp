@@ -247,7 +247,9 @@ TEST_F(DemoServerSmoke, ControlChangesNeedJsonAndTheControlHeader) {
         {"JSON without the header", "application/json", {}, 403},
         {"header without JSON", "text/plain", {{"X-Travalto-Control", "1"}}, 403},
         {"header with another value", "application/json", {{"X-Travalto-Control", "0"}}, 403},
-        {"both, with a charset", "Application/JSON; charset=utf-8", {{"X-Travalto-Control", "1"}},
+        {"both, with a charset",
+         "Application/JSON; charset=utf-8",
+         {{"X-Travalto-Control", "1"}},
          200},
     };
     for (const auto& c : cases) {
