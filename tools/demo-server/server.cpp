@@ -65,9 +65,6 @@ void send_empty(Response& res, int status) {
 // Neither can be sent cross-site without a pre-flight, which the control API never grants, so a
 // web page open in a browser on this machine cannot switch the answers or close the sessions.
 bool is_control_request(const Request& req) {
-    if (req.method == "GET" || req.method == "HEAD") {
-        return true;
-    }
     std::string type = req.get_header_value("Content-Type");
     type = type.substr(0, type.find(';'));
     while (!type.empty() && type.back() == ' ') {
@@ -237,13 +234,6 @@ std::optional<DemoAccount> DemoServer::session_account(const Request& req) const
 void DemoServer::install_routes() {
     server_.set_pre_routing_handler([this](const Request& req, Response& res) {
         if (req.path.rfind("/__control/", 0) == 0) {
-            if (!is_control_request(req)) {
-                send_json(res, 403,
-                          {{"error", std::string("a control request needs Content-Type: "
-                                                 "application/json and ") +
-                                         control_header + ": 1"}});
-                return httplib::Server::HandlerResponse::Handled;
-            }
             return httplib::Server::HandlerResponse::Unhandled;
         }
         requests_.record(req);
@@ -527,7 +517,20 @@ void DemoServer::handle_download(const Request& req, Response& res) {
 }
 
 void DemoServer::install_control_routes() {
-    server_.Post("/__control/set", [this](const Request& req, Response& res) {
+    // Checked once the body is read, so that the connection stays in step.
+    const auto control_post = [this](const char* path, httplib::Server::Handler handler) {
+        server_.Post(path, [handler = std::move(handler)](const Request& req, Response& res) {
+            if (!is_control_request(req)) {
+                send_json(res, 403,
+                          {{"error", std::string("a control request needs Content-Type: "
+                                                 "application/json and ") +
+                                         control_header + ": 1"}});
+                return;
+            }
+            handler(req, res);
+        });
+    };
+    control_post("/__control/set", [this](const Request& req, Response& res) {
         const json patch = json::parse(req.body, nullptr, false);
         if (patch.is_discarded() || !patch.is_object()) {
             send_json(res, 400, {{"error", "a JSON object is expected"}});
@@ -539,7 +542,7 @@ void DemoServer::install_control_routes() {
     server_.Get("/__control/settings", [this](const Request&, Response& res) {
         send_json(res, 200, to_ordered(settings_.snapshot()));
     });
-    server_.Post("/__control/reset", [this](const Request&, Response& res) {
+    control_post("/__control/reset", [this](const Request&, Response& res) {
         settings_.reset();
         requests_.clear();
         sessions_.clear();
@@ -548,11 +551,11 @@ void DemoServer::install_control_routes() {
     server_.Get("/__control/requests", [this](const Request&, Response& res) {
         send_json(res, 200, to_ordered(requests_.entries()));
     });
-    server_.Post("/__control/requests/clear", [this](const Request&, Response& res) {
+    control_post("/__control/requests/clear", [this](const Request&, Response& res) {
         requests_.clear();
         send_json(res, 200, {{"ok", true}});
     });
-    server_.Post("/__control/sessions/clear", [this](const Request&, Response& res) {
+    control_post("/__control/sessions/clear", [this](const Request&, Response& res) {
         sessions_.clear();
         send_json(res, 200, {{"ok", true}});
     });
