@@ -156,9 +156,10 @@ TEST_F(CallWindows, EveryWindowHasExactlyItsOwnTitle) {
         const QString title = QString::fromUtf8(w.title);
         for (const QString& property :
              {QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NAME")}) {
+            // xprop prints the text after the property's type, which Qt picks per property.
             EXPECT_TRUE(test::wait_until([&] {
-                return test::x11_property(id, property) ==
-                       QStringLiteral("%1(UTF8_STRING) = \"%2\"").arg(property, title);
+                return test::x11_property(id, property).section(QStringLiteral(" = "), 1) ==
+                       QLatin1Char('"') + title + QLatin1Char('"');
             })) << test::x11_property(id, property).toStdString();
         }
     }
@@ -198,7 +199,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
         ASSERT_NE(second, nullptr);
         EXPECT_TRUE(
             second->page()->requestedUrl().toString().contains(QLatin1String("name=Second")));
-        EXPECT_FALSE(x11_window(QLatin1String(k.title)).isEmpty());
+        EXPECT_FALSE(x11_window(QString::fromUtf8(k.title)).isEmpty());
 
         const auto reversed =
             test::eval_async(main_page(), QStringLiteral(R"(
@@ -209,7 +210,8 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
         ASSERT_TRUE(reversed.fulfilled) << reversed.value.toString().toStdString();
         EXPECT_EQ(shell().window(label), nullptr);
         EXPECT_TRUE(test::wait_until([&] {
-            return test::find_windows(QStringLiteral("^%1$").arg(QLatin1String(k.title))).isEmpty();
+            return test::find_windows(QStringLiteral("^%1$").arg(QString::fromUtf8(k.title)))
+                .isEmpty();
         }));
     }
 }
