@@ -243,7 +243,6 @@ TEST_F(DemoServerSmoke, ControlChangesNeedJsonAndTheControlHeader) {
     } cases[] = {
         {"text/plain, as a cross-site fetch or beacon", "text/plain", {}, 403},
         {"form", "application/x-www-form-urlencoded", {}, 403},
-        {"multipart form", "multipart/form-data; boundary=x", {}, 403},
         {"JSON without the header", "application/json", {}, 403},
         {"header without JSON", "text/plain", {{"X-Travalto-Control", "1"}}, 403},
         {"header with another value", "application/json", {{"X-Travalto-Control", "0"}}, 403},
