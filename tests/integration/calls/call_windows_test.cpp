@@ -1,6 +1,7 @@
 // Call windows opened through the real bridge from a page, checked as the X
 // server and the window manager see them.
 #include "app/program_commands.h"
+#include "calls/call_commands.h"
 #include "shell/app_builder.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
@@ -213,6 +214,39 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
             return test::find_windows(QStringLiteral("^%1$").arg(QString::fromUtf8(k.title)))
                 .isEmpty();
         }));
+    }
+}
+
+// The same two requests with nothing at all between them, as when the window's own page closes
+// it and a show from the CRM is handled before the window's deferred delete.
+TEST_F(CallWindows, AShowRightAfterACloseOpensAFreshWindow) {
+    const CommandCaller caller{"main", ""};
+    const struct {
+        CommandHandler show;
+        CommandHandler close;
+        const char* label;
+    } kinds[] = {{show_incoming_call, close_incoming_call, "incoming-call"},
+                 {show_call_mini, close_call_mini, "call-mini"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.label);
+        const QString label = QLatin1String(k.label);
+        ASSERT_TRUE(invoke(label == QLatin1String("call-mini")
+                               ? QStringLiteral("show_call_mini")
+                               : QStringLiteral("show_incoming_call"),
+                           QStringLiteral("{roomId: 'r', callerName: 'Premier'}"))
+                        .fulfilled);
+        QPointer<WebWindow> first = shell().window(label);
+        ASSERT_FALSE(first.isNull());
+
+        k.close(shell(), caller, nlohmann::json::object());
+        k.show(shell(), caller, {{"roomId", "r"}, {"callerName", "Second"}});
+        EXPECT_NE(shell().window(label), first.data());
+        ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
+        WebWindow* second = shell().window(label);
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(second->isVisible());
+        EXPECT_TRUE(
+            second->page()->requestedUrl().toString().contains(QLatin1String("name=Second")));
     }
 }
 
