@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace travalto {
 
 // The web engine's command-line switches. Qt WebEngine reads them from QTWEBENGINE_CHROMIUM_FLAGS
