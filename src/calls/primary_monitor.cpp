@@ -1,11 +1,12 @@
 #include "calls/primary_monitor.h"
 
+#include "calls/native_screen_size.h"
 #include "logging/log.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <cmath>
+#include <algorithm>
 
 namespace travalto {
 
@@ -16,10 +17,10 @@ std::optional<Monitor> primary_monitor() {
     if (!screen) {
         return std::nullopt;
     }
-    const double scale = screen->devicePixelRatio();
-    const QSize logical = screen->geometry().size();
-    return Monitor{static_cast<std::uint32_t>(std::lround(logical.width() * scale)),
-                   static_cast<std::uint32_t>(std::lround(logical.height() * scale)), scale};
+    const QSize native = native_screen_size(*screen);
+    return Monitor{static_cast<std::uint32_t>(std::max(native.width(), 0)),
+                   static_cast<std::uint32_t>(std::max(native.height(), 0)),
+                   screen->devicePixelRatio()};
 }
 
 } // namespace

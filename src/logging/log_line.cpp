@@ -1,5 +1,7 @@
 #include "logging/log_line.h"
 
+#include "logging/log_text.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -34,16 +36,17 @@ std::string format_log_line(std::chrono::system_clock::time_point when, std::str
     std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d][%02d:%02d:%02d]", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     const std::string_view name = level_name(level);
+    const std::string text = log_text(message);
 
     std::string line;
-    line.reserve(32 + target.size() + name.size() + message.size());
+    line.reserve(32 + target.size() + name.size() + text.size());
     line += stamp;
     line += '[';
     line += target;
     line += "][";
     line += name;
     line += "] ";
-    line += message;
+    line += text;
     line += '\n';
     return line;
 }

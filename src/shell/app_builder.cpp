@@ -1,6 +1,7 @@
 #include "shell/app_builder.h"
 
 #include "shell/asset_scheme.h"
+#include "shell/engine_switches.h"
 #include "shell/fatal.h"
 #include "shell/web_window.h"
 
@@ -13,16 +14,6 @@
 namespace travalto {
 
 namespace {
-
-// Chromium takes its switches from this variable; argv switches are ignored once it is set.
-void pass_browser_arguments(const std::string& arguments) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.isEmpty()) {
-        flags += ' ';
-    }
-    flags += QByteArray::fromStdString(arguments);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-}
 
 WindowSpec main_window_spec(const AppConfig& config) {
     const WindowConfig& main = config.main_window;
@@ -84,11 +75,12 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 }
 
 Result<std::unique_ptr<Application>> AppBuilder::build(int& argc, char** argv, AppContext context) {
-    pass_browser_arguments(context.config.browser_args);
+    const QStringList refused_switches = install_engine_switches(context.config.browser_args);
     register_asset_scheme();
     QCoreApplication::setApplicationName(QString::fromStdString(context.config.identifier));
     QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(context.config.product_name));
+    // No application display name: Qt would append it to every window title, and each window's
+    // title is given whole by its spec.
 
 #ifdef Q_OS_LINUX
     // Linux builds serve development and tests, mostly on machines without a GPU: the
@@ -110,6 +102,8 @@ Result<std::unique_ptr<Application>> AppBuilder::build(int& argc, char** argv, A
             return fail(std::string(plugin->name()) + ": " + initialized.error());
         }
     }
+    // Only now does the log sink exist.
+    log_refused_engine_switches(refused_switches);
     return std::make_unique<Application>(std::move(qt), std::move(shell), std::move(plugins_),
                                          std::move(setup_));
 }

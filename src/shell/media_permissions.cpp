@@ -2,28 +2,9 @@
 
 #include "shell/access.h"
 
-#include <QRegularExpression>
 #include <QWebEnginePage>
 
 namespace travalto {
-
-void withhold_media_prompt_bypass() {
-    constexpr const char* variable = "QTWEBENGINE_CHROMIUM_FLAGS";
-    const QString flags = qEnvironmentVariable(variable);
-    static const QRegularExpression bypass(
-        QStringLiteral(R"((^|\s)--use-fake-ui-for-media-stream(=\S*)?(?=\s|$))"));
-    QString kept = flags;
-    kept.replace(bypass, QStringLiteral("\\1"));
-    kept = kept.simplified();
-    if (kept == flags.simplified()) {
-        return;
-    }
-    if (kept.isEmpty()) {
-        qunsetenv(variable);
-    } else {
-        qputenv(variable, kept.toLocal8Bit());
-    }
-}
 
 void apply_media_policy(QWebEnginePage& page, const QString& server_origin) {
     const QString server = url_origin(QUrl(server_origin));

@@ -1,7 +1,6 @@
 #include "shell/shell.h"
 
 #include "shell/asset_scheme.h"
-#include "shell/media_permissions.h"
 #include "shell/web_window.h"
 
 #include <QCoreApplication>
@@ -15,8 +14,7 @@ namespace travalto {
 Shell::Shell(AppContext context, CommandTable commands)
     : config_(std::move(context.config))
     , commands_(std::move(commands)) {
-    // The web engine reads its switches when the first profile is made.
-    withhold_media_prompt_bypass();
+    // The web engine reads its switches, set by AppBuilder, when the first profile is made.
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     profile_->installUrlSchemeHandler(asset_scheme,
@@ -27,6 +25,10 @@ Shell::~Shell() {
     // Pages must go before the profile they use.
     const auto open = std::exchange(windows_, {});
     for (const QPointer<WebWindow>& window : open) {
+        delete window.data();
+    }
+    const auto closed = std::exchange(closing_, {});
+    for (const QPointer<WebWindow>& window : closed) {
         delete window.data();
     }
 }
@@ -45,8 +47,18 @@ Result<WebWindow*> Shell::create_window(const WindowSpec& spec) {
     }
     auto* created = new WebWindow(*this, spec);
     windows_.insert(spec.label, created);
-    connect(created, &QObject::destroyed, this,
-            [this, label = spec.label, created] { forget_window(label, created); });
+    // A closing window leaves the registry at once: a show or a focus that arrives before its
+    // deferred delete must not find it.
+    connect(created, &WebWindow::closing, this, [this, label = spec.label, created] {
+        closing_.append(created);
+        forget_window(label, created);
+    });
+    connect(created, &QObject::destroyed, this, [this, label = spec.label, created] {
+        closing_.removeIf([created](const QPointer<WebWindow>& window) {
+            return window.isNull() || window.data() == created;
+        });
+        forget_window(label, created);
+    });
     if (spec.visible) {
         created->show();
         if (spec.focus) {

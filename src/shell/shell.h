@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 #include "shell/command_table.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -76,6 +77,7 @@ private:
     CommandTable commands_;
     QWebEngineProfile* profile_ = nullptr;
     QMap<QString, QPointer<WebWindow>> windows_;
+    QList<QPointer<WebWindow>> closing_; // closed, waiting for their deferred delete
     std::map<std::type_index, std::shared_ptr<void>> managed_;
     std::vector<PageExtension> page_extensions_;
 };

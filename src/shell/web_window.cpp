@@ -5,6 +5,7 @@
 #include "shell/media_permissions.h"
 #include "shell/shell.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -103,6 +104,13 @@ void WebWindow::showEvent(QShowEvent* event) {
         keep_off_taskbar(*this);
     }
     QWebEngineView::showEvent(event);
+}
+
+void WebWindow::closeEvent(QCloseEvent* event) {
+    QWebEngineView::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closing();
+    }
 }
 
 void WebWindow::reveal() {

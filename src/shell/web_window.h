@@ -41,8 +41,13 @@ public:
     void reveal();
     void move_to(QPointF logical_position);
 
+signals:
+    // The window has accepted a close request; it is hidden now and deleted later.
+    void closing();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void open_devtools();

@@ -48,8 +48,27 @@ QStringList x11_net_wm_state(const QString& window_id) {
 }
 
 QString x11_property(const QString& window_id, const QString& property) {
-    return run_tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window_id, property})
-        .trimmed();
+    // In a UTF-8 locale xprop prints UTF8_STRING text as it is, not as octal escapes.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window_id, property});
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QSize x11_screen_size() {
+    const QString info = run_tool(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    auto number = [&](const char* label) {
+        const QRegularExpression pattern(QStringLiteral("%1:\\s+(\\d+)").arg(QLatin1String(label)));
+        return pattern.match(info).captured(1).toInt();
+    };
+    return {number("Width"), number("Height")};
 }
 
 } // namespace travalto::test

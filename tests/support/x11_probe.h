@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,10 @@ QRect x11_geometry(const QString& window_id);
 // The _NET_WM_STATE atoms of a window, e.g. "_NET_WM_STATE_ABOVE".
 QStringList x11_net_wm_state(const QString& window_id);
 
-// A property as xprop prints it, e.g. "WM_NORMAL_HINTS".
+// A property as xprop prints it, e.g. "WM_NORMAL_HINTS"; text in UTF-8.
 QString x11_property(const QString& window_id, const QString& property);
+
+// The size of the X screen (the root window) in device pixels.
+QSize x11_screen_size();
 
 } // namespace travalto::test

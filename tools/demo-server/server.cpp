@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -46,6 +47,7 @@ constexpr const char* release_pub_date = "2026-12-01T09:00:00Z";
 constexpr const char* session_cookie = "travalto_session";
 constexpr const char* json_type = "application/json; charset=utf-8";
 constexpr const char* html_type = "text/html; charset=utf-8";
+constexpr const char* control_header = "X-Travalto-Control";
 
 std::string dump(const ordered& value) {
     return value.dump(-1, ' ', false, ordered::error_handler_t::replace);
@@ -74,6 +76,21 @@ void send_empty(Response& res, int status) {
     res.status = status;
     res.body.clear();
     res.headers.erase("Content-Type");
+}
+
+// A control request that changes the server must say so: a JSON body and the control header.
+// Neither can be sent cross-site without a pre-flight, which the control API never grants, so a
+// web page open in a browser on this machine cannot switch the answers or close the sessions.
+bool is_control_request(const Request& req) {
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && type.back() == ' ') {
+        type.pop_back();
+    }
+    for (char& c : type) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return type == "application/json" && req.get_header_value(control_header) == "1";
 }
 
 bool is_success(int status) {
@@ -516,7 +533,20 @@ void DemoServer::handle_download(const Request& req, Response& res) {
 }
 
 void DemoServer::install_control_routes() {
-    server_.Post("/__control/set", [this](const Request& req, Response& res) {
+    // Checked once the body is read, so that the connection stays in step.
+    const auto control_post = [this](const char* path, httplib::Server::Handler handler) {
+        server_.Post(path, [handler = std::move(handler)](const Request& req, Response& res) {
+            if (!is_control_request(req)) {
+                send_json(res, 403,
+                          {{"error", std::string("a control request needs Content-Type: "
+                                                 "application/json and ") +
+                                         control_header + ": 1"}});
+                return;
+            }
+            handler(req, res);
+        });
+    };
+    control_post("/__control/set", [this](const Request& req, Response& res) {
         const json patch = json::parse(req.body, nullptr, false);
         if (patch.is_discarded() || !patch.is_object()) {
             send_json(res, 400, {{"error", "a JSON object is expected"}});
@@ -528,7 +558,7 @@ void DemoServer::install_control_routes() {
     server_.Get("/__control/settings", [this](const Request&, Response& res) {
         send_json(res, 200, to_ordered(settings_.snapshot()));
     });
-    server_.Post("/__control/reset", [this](const Request&, Response& res) {
+    control_post("/__control/reset", [this](const Request&, Response& res) {
         settings_.reset();
         requests_.clear();
         sessions_.clear();
@@ -537,11 +567,11 @@ void DemoServer::install_control_routes() {
     server_.Get("/__control/requests", [this](const Request&, Response& res) {
         send_json(res, 200, to_ordered(requests_.entries()));
     });
-    server_.Post("/__control/requests/clear", [this](const Request&, Response& res) {
+    control_post("/__control/requests/clear", [this](const Request&, Response& res) {
         requests_.clear();
         send_json(res, 200, {{"ok", true}});
     });
-    server_.Post("/__control/sessions/clear", [this](const Request&, Response& res) {
+    control_post("/__control/sessions/clear", [this](const Request&, Response& res) {
         sessions_.clear();
         send_json(res, 200, {{"ok", true}});
     });

@@ -236,6 +236,54 @@ TEST(CriticalUpdate, IsStagedOfferedAnnouncedAndAppliedFromTheTray) {
     EXPECT_EQ(server.requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 1u);
 }
 
+// Strings of the update server reach log records (the announced version, values quoted in
+// decode errors): each record still makes exactly one line of the real program's output.
+TEST(CriticalUpdate, ServerTextCannotWriteALogLineOfItsOwn) {
+    const std::string forged = "\n[2026-12-14][09:41:07][travalto_desktop][INFO] faux";
+    const QString escaped =
+        QStringLiteral("\\n[2026-12-14][09:41:07][travalto_desktop][INFO] faux");
+    const struct {
+        const char* name;
+        nlohmann::json settings;
+        QString line; // the record that carries the server's text, from its level on
+    } cases[] = {
+        {"announced version",
+         {{"info", {{"fields", {{"critical", true}, {"new_version", "0.1.23" + forged}}}}}},
+         QStringLiteral("[INFO] ⚠ Mise à jour CRITICAL détectée : v0.1.23") + escaped +
+             QStringLiteral(" — téléchargement silencieux")},
+        {"release date in a decode error",
+         {{"info", {{"fields", {{"critical", true}}}}},
+          {"check", {{"fields", {{"pub_date", "hier" + forged}}}}}},
+         QStringLiteral("[WARN] Boot critical check failed: ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::DemoServer server;
+        ASSERT_EQ(server.start(), "");
+        server.set(c.settings);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QByteArray out;
+        const auto read_out = [&] {
+            out += program.readAllStandardOutput();
+            return QString::fromUtf8(out);
+        };
+        program.start(QStringLiteral(UPDATE_HOST), {QString::fromStdString(server.origin())});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(test::wait_until([&] { return read_out().contains(c.line); }, 60s))
+            << read_out().toStdString();
+        program.kill();
+        program.waitForFinished();
+
+        const QStringList lines = read_out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList carrying = lines.filter(QStringLiteral("faux"));
+        ASSERT_EQ(carrying.size(), 1) << read_out().toStdString();
+        EXPECT_TRUE(carrying.front().contains(c.line)) << carrying.front().toStdString();
+        EXPECT_TRUE(carrying.front().contains(escaped)) << carrying.front().toStdString();
+        EXPECT_FALSE(carrying.front().startsWith(QStringLiteral("[2026-12-14][09:41:07]")));
+    }
+}
+
 } // namespace
 } // namespace travalto
 

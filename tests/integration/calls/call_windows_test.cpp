@@ -1,17 +1,22 @@
 // Call windows opened through the real bridge from a page, checked as the X
 // server and the window manager see them.
 #include "app/program_commands.h"
+#include "calls/call_commands.h"
 #include "shell/app_builder.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
+#include "tray/reveal.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <charconv>
 
 namespace travalto {
 namespace {
@@ -104,6 +109,162 @@ double scale() {
 QRect physical(double x, double y, double w, double h) {
     const double s = scale();
     return {qRound(x * s), qRound(y * s), qRound(w * s), qRound(h * s)};
+}
+
+// Shortest text that reads back as the same double, as the log writes numbers.
+QString shortest(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return QString::fromLatin1(text, end - text);
+}
+
+// The monitor is measured in the screen's own pixels, also at a fractional scale where Qt's
+// logical geometry is rounded (2560 x 1440 at 1.5 is 1706.666… logical pixels wide).
+TEST_F(CallWindows, MeasuresThePrimaryMonitorInTheScreensOwnPixels) {
+    ASSERT_TRUE(invoke(QStringLiteral("show_incoming_call"),
+                       QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+                    .fulfilled);
+    const QSize screen = test::x11_screen_size();
+    ASSERT_FALSE(screen.isEmpty());
+    const double width = screen.width() / scale();
+    EXPECT_EQ(logged.mid(1, 2),
+              QStringList({QStringLiteral("INFO   primary_monitor: %1x%2 @ scale %3")
+                               .arg(screen.width())
+                               .arg(screen.height())
+                               .arg(shortest(scale())),
+                           QStringLiteral("INFO   → position cible : (%1, 16)")
+                               .arg(shortest(width - 320 - 16))}));
+}
+
+// Each window's title as the window manager reads it, exactly, with nothing appended.
+TEST_F(CallWindows, EveryWindowHasExactlyItsOwnTitle) {
+    ASSERT_TRUE(invoke(QStringLiteral("show_incoming_call"),
+                       QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+                    .fulfilled);
+    ASSERT_TRUE(
+        invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+            .fulfilled);
+    const struct {
+        const char* label;
+        const char* title;
+    } windows[] = {{"main", "Travalto"},
+                   {"incoming-call", "Appel entrant — Travalto"},
+                   {"call-mini", "Appel en cours"}};
+    for (const auto& w : windows) {
+        WebWindow* window = shell().window(QLatin1String(w.label));
+        ASSERT_NE(window, nullptr) << w.label;
+        const QString id = QString::number(window->winId());
+        const QString title = QString::fromUtf8(w.title);
+        for (const QString& property :
+             {QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NAME")}) {
+            // xprop prints the text after the property's type, which Qt picks per property.
+            EXPECT_TRUE(test::wait_until([&] {
+                return test::x11_property(id, property).section(QStringLiteral(" = "), 1) ==
+                       QLatin1Char('"') + title + QLatin1Char('"');
+            })) << test::x11_property(id, property).toStdString();
+        }
+    }
+}
+
+// A close and a show sent in the same page task: the closing window is no longer found, so the
+// show opens a fresh one; a show then a close leaves nothing.
+TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
+    const struct {
+        const char* show;
+        const char* close;
+        const char* label;
+        const char* title;
+    } kinds[] = {
+        {"show_incoming_call", "close_incoming_call", "incoming-call", "Appel entrant — Travalto"},
+        {"show_call_mini", "close_call_mini", "call-mini", "Appel en cours"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.label);
+        const QString label = QLatin1String(k.label);
+        ASSERT_TRUE(
+            invoke(QLatin1String(k.show), QStringLiteral("{roomId: 'r', callerName: 'Premier'}"))
+                .fulfilled);
+        QPointer<WebWindow> first = shell().window(label);
+        ASSERT_FALSE(first.isNull());
+
+        logged.clear();
+        const auto both =
+            test::eval_async(main_page(), QStringLiteral(R"(
+            const closed = window.__TRAVALTO__.invoke('%1');
+            const shown = window.__TRAVALTO__.invoke('%2', {roomId: 'r', callerName: 'Second'});
+            return [await closed, await shown];)")
+                                              .arg(QLatin1String(k.close), QLatin1String(k.show)));
+        ASSERT_TRUE(both.fulfilled) << both.value.toString().toStdString();
+        EXPECT_FALSE(logged.contains(QStringLiteral("INFO   → existait déjà, re-focusée")));
+        ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
+        WebWindow* second = shell().window(label);
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(
+            second->page()->requestedUrl().toString().contains(QLatin1String("name=Second")));
+        EXPECT_FALSE(x11_window(QString::fromUtf8(k.title)).isEmpty());
+
+        const auto reversed =
+            test::eval_async(main_page(), QStringLiteral(R"(
+            const shown = window.__TRAVALTO__.invoke('%1', {roomId: 'r', callerName: 'Third'});
+            const closed = window.__TRAVALTO__.invoke('%2');
+            return [await shown, await closed];)")
+                                              .arg(QLatin1String(k.show), QLatin1String(k.close)));
+        ASSERT_TRUE(reversed.fulfilled) << reversed.value.toString().toStdString();
+        EXPECT_EQ(shell().window(label), nullptr);
+        EXPECT_TRUE(test::wait_until([&] {
+            return test::find_windows(QStringLiteral("^%1$").arg(QString::fromUtf8(k.title)))
+                .isEmpty();
+        }));
+    }
+}
+
+// The same two requests with nothing at all between them, as when the window's own page closes
+// it and a show from the CRM is handled before the window's deferred delete.
+TEST_F(CallWindows, AShowRightAfterACloseOpensAFreshWindow) {
+    const CommandCaller caller{"main", ""};
+    const struct {
+        CommandHandler show;
+        CommandHandler close;
+        const char* label;
+    } kinds[] = {{show_incoming_call, close_incoming_call, "incoming-call"},
+                 {show_call_mini, close_call_mini, "call-mini"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.label);
+        const QString label = QLatin1String(k.label);
+        ASSERT_TRUE(invoke(label == QLatin1String("call-mini")
+                               ? QStringLiteral("show_call_mini")
+                               : QStringLiteral("show_incoming_call"),
+                           QStringLiteral("{roomId: 'r', callerName: 'Premier'}"))
+                        .fulfilled);
+        QPointer<WebWindow> first = shell().window(label);
+        ASSERT_FALSE(first.isNull());
+
+        k.close(shell(), caller, nlohmann::json::object());
+        k.show(shell(), caller, {{"roomId", "r"}, {"callerName", "Second"}});
+        EXPECT_NE(shell().window(label), first.data());
+        ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
+        WebWindow* second = shell().window(label);
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(second->isVisible());
+        EXPECT_TRUE(
+            second->page()->requestedUrl().toString().contains(QLatin1String("name=Second")));
+    }
+}
+
+// The main window while it closes is not brought back by a reveal that comes before its delete.
+TEST_F(CallWindows, ARevealDuringTheMainWindowsCloseDoesNotShowIt) {
+    // A call window keeps the program running without the main window.
+    ASSERT_TRUE(
+        invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+            .fulfilled);
+    QPointer<WebWindow> main = shell().window(QStringLiteral("main"));
+    ASSERT_FALSE(main.isNull());
+    main->close();
+    reveal_main_window(shell());
+    EXPECT_EQ(shell().window(QStringLiteral("main")), nullptr);
+    ASSERT_FALSE(main.isNull()); // its delete is still to come
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(test::wait_until([&] { return main.isNull(); }));
+    main_page(); // a fresh main window for the next tests
 }
 
 TEST_F(CallWindows, PlacementOfTheIncomingCallWindowTopRight) {

@@ -586,9 +586,10 @@ QString capture_media(QWebEnginePage* page) {
 }
 
 TEST(Media, CaptureIsGrantedToTheServerOriginOnly) {
-    // The web engine never saw the switch that would grant capture to everyone.
+    // The web engine never saw the switch that would grant capture to everyone, neither from
+    // the configuration nor from the environment.
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    EXPECT_FALSE(flags.contains("--use-fake-ui-for-media-stream")) << flags.toStdString();
+    EXPECT_FALSE(flags.contains("use-fake-ui-for-media-stream")) << flags.toStdString();
     EXPECT_TRUE(flags.contains("--autoplay-policy=no-user-gesture-required"));
 
     EXPECT_EQ(capture_media(show_in(QStringLiteral("main"), page_of(Origin::server))),
@@ -610,6 +611,21 @@ TEST(Media, CaptureIsGrantedToTheServerOriginOnly) {
         return await new Promise(resolve => navigator.geolocation.getCurrentPosition(
           () => resolve('granted'), error => resolve('error ' + error.code)));)"))),
               QStringLiteral("error 1"));
+}
+
+// An inherited --disable-web-security is dropped: another site still cannot read the server's
+// answers, which allow only the program's own origin.
+TEST(Media, AnotherSiteStillCannotReadTheServer) {
+    QWebEnginePage* foreign = show_in(QStringLiteral("main"), page_of(Origin::foreign));
+    EXPECT_EQ(text_of(test::eval_async(
+                  foreign, QStringLiteral(R"(
+        try {
+          const answer = await fetch(%1, {credentials: 'include'});
+          return 'read ' + answer.status;
+        } catch (e) { return e.name; })")
+                               .arg(quoted(origin_text(Origin::server) +
+                                           QStringLiteral("/travalto/api.php?action=me"))))),
+              QStringLiteral("TypeError"));
 }
 
 TEST(Media, ServerPagesPlaySoundWithoutAGesture) {
@@ -711,9 +727,13 @@ int main(int argc, char** argv) {
     }
     travalto::crm_server = &demo;
 
-    // Cameras and microphones that exist without hardware.
+    // Cameras and microphones that exist without hardware; and, as a hostile environment could
+    // set them, switches that would grant capture to every page and lift the same-origin policy,
+    // in spellings the engine accepts.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --use-fake-device-for-media-stream");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            flags + " --use-fake-device-for-media-stream -use-fake-ui-for-media-stream "
+                    "\"--disable-web-security\"");
 
     travalto::AppContext context;
     context.config = travalto::config_for_origin(demo.origin());

@@ -1,6 +1,7 @@
 // The command bridge as pages see it: a real shell, a real window and page,
 // calls made from JavaScript through the injected global.
 #include "app/program_commands.h"
+#include "logging/log_sink.h"
 #include "shell/app_builder.h"
 #include "shell/bridge.h"
 #include "shell/command_args.h"
@@ -9,13 +10,17 @@
 #include "support/page_eval.h"
 #include "support/wait.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace travalto {
 namespace {
 
 Application* app = nullptr;
+QString log_path; // the real log sink writes here
 
 // A command of the test only, to see argument decoding through the real bridge.
 QCoro::Task<CommandAnswer> echo_room(Shell&, const CommandCaller& caller, nlohmann::json args) {
@@ -162,6 +167,85 @@ TEST(Bridge, ServesOnlyTheEmbeddedPagesUnderTheLocalOrigin) {
     EXPECT_EQ(answer.value.toString(), QStringLiteral("travalto://app,200,failed"));
 }
 
+QStringList log_lines() {
+    QFile file(log_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Pages choose the text of console messages, command names and call arguments: none of it can
+// write a line of its own into the log, nor fill the file so that it starts afresh.
+TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
+    const QString escaped = QStringLiteral(
+        "\\n[2026-12-14][09:41:07][travalto_desktop][INFO] Travalto démarré — v0.1.22");
+    const QString js_forged = QStringLiteral("'\\n[2026-12-14][09:41:07][travalto_desktop][INFO] "
+                                             "Travalto démarré — v0.1.22'");
+
+    test::eval_async(main_page(), QStringLiteral("console.warn('console' + %1);").arg(js_forged));
+    ASSERT_TRUE(test::wait_until(
+        [&] { return log_lines().filter(QStringLiteral("[js][WARN] console")).size() == 1; }));
+    EXPECT_TRUE(log_lines()
+                    .filter(QStringLiteral("[js][WARN] console"))
+                    .value(0)
+                    .endsWith(QStringLiteral("] console") + escaped));
+
+    const auto shown =
+        invoke(QStringLiteral("'show_incoming_call', {roomId: 'salle\\r\\n\\t\\x1b', "
+                              "callerName: 'Zoé' + %1}")
+                   .arg(js_forged));
+    EXPECT_TRUE(shown.fulfilled) << shown.value.toString().toStdString();
+    EXPECT_TRUE(log_lines()
+                    .filter(QStringLiteral("show_incoming_call : Zoé"))
+                    .value(0)
+                    .endsWith(QStringLiteral("[travalto_desktop][INFO] show_incoming_call : Zoé") +
+                              escaped + QStringLiteral(" (salle\\r\\n\\t\\u001b)")))
+        << log_lines().join('\n').toStdString();
+    test::eval_async(main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke("
+                                                 "'close_incoming_call');"));
+
+    // A page of no allowed origin has its command refused, and the name is logged.
+    WindowSpec spec;
+    spec.label = QStringLiteral("foreign");
+    spec.url = QUrl(QStringLiteral("data:text/html,<title>foreign</title>"));
+    spec.inner_size = QSize(300, 200);
+    auto foreign = app->shell().create_window(spec);
+    ASSERT_TRUE(foreign);
+    ASSERT_TRUE(test::wait_loaded((*foreign)->page()));
+    const auto refused = test::eval_async(
+        (*foreign)->page(),
+        QStringLiteral("return await window.__TRAVALTO__.invoke('app_version' + %1);")
+            .arg(js_forged));
+    EXPECT_FALSE(refused.fulfilled);
+    EXPECT_TRUE(log_lines()
+                    .filter(QStringLiteral("Commande app_version"))
+                    .value(0)
+                    .endsWith(QStringLiteral("[travalto_desktop][WARN] Commande app_version") +
+                              escaped + QStringLiteral(" refusée pour l'origine null")))
+        << log_lines().join('\n').toStdString();
+    (*foreign)->close();
+
+    const qsizetype before = log_lines().size();
+    test::eval_async(main_page(), QStringLiteral("console.error('big' + 'x'.repeat(5000000));"));
+    ASSERT_TRUE(test::wait_until(
+        [] { return !log_lines().filter(QStringLiteral("[js][ERROR] bigx")).isEmpty(); }));
+    const QString big = log_lines().filter(QStringLiteral("[js][ERROR] bigx")).value(0);
+    EXPECT_TRUE(big.endsWith(QStringLiteral("] big") + QString(1997, QLatin1Char('x')) +
+                             QStringLiteral("…")))
+        << big.size();
+    EXPECT_GT(log_lines().size(), before) << "the file was not started afresh";
+
+    static const QRegularExpression line_start(QStringLiteral(
+        R"(^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[[^\]\[]+\]\[(ERROR|WARN|INFO)\] )"));
+    for (const QString& line : log_lines()) {
+        EXPECT_TRUE(line_start.match(line).hasMatch()) << line.left(200).toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("[INFO] Travalto démarré")) &&
+                     !line.contains(escaped))
+            << line.toStdString();
+    }
+}
+
 } // namespace
 } // namespace travalto
 
@@ -177,6 +261,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     travalto::app = built->get();
+    QTemporaryDir logs;
+    travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
+    if (!travalto::install_log_sink(travalto::log_path.toStdString())) {
+        return 2;
+    }
     const int result = RUN_ALL_TESTS();
     travalto::app = nullptr;
     return result;

@@ -68,6 +68,21 @@ TEST(Startup, LogsTheStartLineToStdoutAndTheLogFile) {
     }
 }
 
+TEST(Startup, WarnsOfEveryInheritedEngineSwitchItLeavesOut) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+        QStringLiteral("--lang=fr /Disable-Web-Security -use-fake-ui-for-media-stream"));
+    Program program(environment);
+    ASSERT_TRUE(test::wait_until([&] { return program.out().contains(started_line); }))
+        << program.out().toStdString();
+    const QString warned =
+        QStringLiteral("[travalto_desktop][WARN] Option Chromium héritée ignorée : ");
+    EXPECT_TRUE(program.out().contains(warned + QStringLiteral("/Disable-Web-Security\n")));
+    EXPECT_TRUE(program.out().contains(warned + QStringLiteral("-use-fake-ui-for-media-stream\n")));
+    EXPECT_FALSE(program.out().contains(warned + QStringLiteral("--lang=fr")));
+}
+
 TEST(Startup, OpensTheMainWindowCentredWithItsSizeAndMinimum) {
     Program program;
     const QString id = main_window_id();

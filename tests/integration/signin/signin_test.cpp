@@ -106,7 +106,10 @@ TEST_F(SignIn, SignsInHandsOverToTheCrmAndKeepsTheSessionForTheNextStart) {
 
     // Second start: the stored cookie skips the sign-in views. The server keeps its sessions.
     test::run_tool(QStringLiteral("curl"),
-                   {QStringLiteral("-sk"), QStringLiteral("--data"), QString(),
+                   {QStringLiteral("-sk"), QStringLiteral("-H"),
+                    QStringLiteral("Content-Type: application/json"), QStringLiteral("-H"),
+                    QStringLiteral("X-Travalto-Control: 1"), QStringLiteral("--data"),
+                    QStringLiteral("{}"),
                     QString::fromStdString(server->origin() + "/__control/requests/clear")});
     start_program();
     ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));

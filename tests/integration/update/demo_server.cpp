@@ -65,7 +65,8 @@ nlohmann::json DemoServer::control(const std::string& method, const std::string&
     client.set_ca_cert_path((ca_dir + "/rootCA.pem").c_str());
     client.enable_server_certificate_verification(true);
     const auto answer = method == "GET" ? client.Get(path.c_str())
-                                        : client.Post(path.c_str(), body, "application/json");
+                                        : client.Post(path.c_str(), {{"X-Travalto-Control", "1"}},
+                                                      body, "application/json");
     if (!answer || answer->status != 200) {
         ADD_FAILURE() << "control " << path << " failed";
         return nullptr;

@@ -132,7 +132,7 @@ protected:
     }
 
     void SetUp() override {
-        auto reset = client()->Post("/__control/reset");
+        auto reset = control("/__control/reset");
         ASSERT_TRUE(reset && reset->status == 200);
     }
 
@@ -148,8 +148,13 @@ protected:
                               "application/json");
     }
 
+    // A control request as the control API wants it: JSON and the control header.
+    static httplib::Result control(const std::string& path, const std::string& body = "{}") {
+        return client()->Post(path, {{"X-Travalto-Control", "1"}}, body, "application/json");
+    }
+
     static void set(const json& patch) {
-        auto res = client()->Post("/__control/set", patch.dump(), "application/json");
+        auto res = control("/__control/set", patch.dump());
         ASSERT_TRUE(res && res->status == 200);
     }
 
@@ -225,6 +230,42 @@ TEST_F(DemoServerSmoke, SessionCookieFlowWithCredentialedCors) {
     EXPECT_EQ(entries[0]["headers"]["origin"], "travalto://app");
 }
 
+// What a page on another site can send without a pre-flight (a form, a text/plain fetch or
+// beacon) never reaches the control API; nor does a request that misses one of the two marks.
+TEST_F(DemoServerSmoke, ControlChangesNeedJsonAndTheControlHeader) {
+    set({{"me", {{"status", 500}}}});
+    const std::string patch = json({{"me", {{"status", 204}}}}).dump();
+    const struct {
+        const char* name;
+        const char* content_type;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {"text/plain, as a cross-site fetch or beacon", "text/plain", {}, 403},
+        {"form", "application/x-www-form-urlencoded", {}, 403},
+        {"JSON without the header", "application/json", {}, 403},
+        {"header without JSON", "text/plain", {{"X-Travalto-Control", "1"}}, 403},
+        {"header with another value", "application/json", {{"X-Travalto-Control", "0"}}, 403},
+        {"both, with a charset",
+         "Application/JSON; charset=utf-8",
+         {{"X-Travalto-Control", "1"}},
+         200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* path : {"/__control/set", "/__control/reset", "/__control/sessions/clear",
+                                 "/__control/requests/clear"}) {
+            auto res = client()->Post(path, c.headers, patch, c.content_type);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, c.status) << path;
+            if (c.status == 403) {
+                const json settings = json::parse(client()->Get("/__control/settings")->body);
+                EXPECT_EQ(settings["me"]["status"], 500) << path;
+            }
+        }
+    }
+}
+
 TEST_F(DemoServerSmoke, SecondFactorAccountNeedsTheCurrentTotpCode) {
     const json creds{{"username", "2fa@travalto.fr"}, {"password", "travalto-demo"}};
     auto first = login(creds);
@@ -269,7 +310,7 @@ TEST_F(DemoServerSmoke, ReleaseSignatureVerifiesWithMinisignOnlyForTheGenuineVar
     const std::string installer = read_all(DEMO_INSTALLER);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        client()->Post("/__control/reset");
+        control("/__control/reset");
         set({{"download", c.download_switches}});
         auto check = client()->Get("/updates/check.php?target=windows&arch=x86_64&version=0.1.22",
                                    {{"Accept", "application/json"}});
