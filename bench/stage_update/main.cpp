@@ -183,9 +183,9 @@ class Server {
 public:
     bool start(const fs::path& installer, const fs::path& state_dir) {
         const std::string certs = CERTS_DIR;
-        if (std::system(("'" + std::string(CERTS_SCRIPT) + "' '" + certs + "/ca' '" + certs +
-                         "/certs'")
-                            .c_str()) != 0) {
+        if (std::system(
+                ("'" + std::string(CERTS_SCRIPT) + "' '" + certs + "/ca' '" + certs + "/certs'")
+                    .c_str()) != 0) {
             return false;
         }
         int out[2];
@@ -350,10 +350,9 @@ int run_parent(const std::vector<int>& sizes, int runs, const fs::path& work) {
                         row.ours_anon.push_back(anon);
                         fs::remove(ours);
                     } else {
-                        const auto fetched = run_program(
-                            {"curl", "-sf", "--cacert", Server::ca(), "-o", peer.string(),
-                             release->first},
-                            nullptr);
+                        const auto fetched = run_program({"curl", "-sf", "--cacert", Server::ca(),
+                                                          "-o", peer.string(), release->first},
+                                                         nullptr);
                         const auto verified =
                             fetched ? run_program({"minisign", "-Vq", "-p", PUBLIC_KEY, "-m",
                                                    peer.string(), "-x", signature.string()},

@@ -71,25 +71,25 @@ public:
 
     void on_data() {
         const auto status = status_of(*reply_);
-        const bool wanted = status && is_success(*status) && !stopping_;
+        // Anything but a 2xx body, or what still comes once stopped, is dropped.
+        const bool wanted = status && is_success(*status);
         while (reply_->bytesAvailable() > 0) {
             const QByteArray chunk = reply_->read(read_chunk_size);
-            if (!wanted || chunk.isEmpty()) {
-                if (chunk.isEmpty()) {
-                    return;
-                }
+            if (chunk.isEmpty()) {
+                return;
+            }
+            if (!wanted || stopping_) {
                 continue;
             }
             received_ += chunk.size();
             if (received_ > limit_.max_bytes) {
                 stop(fail(limit_.refusal));
-                return;
+                continue;
             }
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.constData());
             auto taken = chunks_(std::span(bytes, static_cast<std::size_t>(chunk.size())));
             if (!taken) {
                 stop(taken.failure());
-                return;
             }
         }
     }
@@ -173,8 +173,8 @@ QCoro::Task<Result<HttpResponse>> http_get(QUrl url, QByteArray accept, BodyLimi
     };
     // Tasks are named: GCC 12 destroys the temporaries of a co_await
     // expression twice.
-    auto streaming = http_stream(std::move(url), std::move(accept), std::move(limit),
-                                 std::move(collect));
+    auto streaming =
+        http_stream(std::move(url), std::move(accept), std::move(limit), std::move(collect));
     auto status = co_await streaming;
     if (!status) {
         co_return status.failure();

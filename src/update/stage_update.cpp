@@ -79,7 +79,8 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
         co_return path.failure();
     }
     std::function<void()> on_downloaded = [caller] { log_downloaded(caller); };
-    auto downloading = channel->download(std::move(release), to_path(*path), std::move(on_downloaded));
+    auto downloading =
+        channel->download(std::move(release), to_path(*path), std::move(on_downloaded));
     const Result<void> written = co_await downloading;
     if (!written) {
         co_return written.failure();

@@ -120,10 +120,10 @@ QCoro::Task<Result<void>> UpdateChannel::download(Release release, std::filesyst
     const QByteArray accept = QByteArrayLiteral("application/octet-stream");
     // Tasks and futures are named: GCC 12 destroys the temporaries of a
     // co_await expression twice.
-    auto request = http_stream(url, accept,
-                               {installer_body_limit,
-                                "Download request failed: the installer is larger than 1 GiB"},
-                               std::move(take));
+    auto request = http_stream(
+        url, accept,
+        {installer_body_limit, "Download request failed: the installer is larger than 1 GiB"},
+        std::move(take));
     auto status = co_await request;
     if (!status) {
         co_return status.failure();

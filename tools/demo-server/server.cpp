@@ -118,8 +118,7 @@ void send_text(Response& res, const json& group, std::string text, const std::st
             sink.done();
             return true;
         }
-        return sink.write(body->data() + offset,
-                          std::min(body_chunk_size, body->size() - offset));
+        return sink.write(body->data() + offset, std::min(body_chunk_size, body->size() - offset));
     });
 }
 
@@ -132,8 +131,7 @@ void send_record(Response& res, const json& group, ordered record) {
         record["padding"] = "";
         const std::size_t bare = dump(record).size();
         record["padding"] = std::string(
-            static_cast<std::size_t>(size) > bare ? static_cast<std::size_t>(size) - bare : 0,
-            ' ');
+            static_cast<std::size_t>(size) > bare ? static_cast<std::size_t>(size) - bare : 0, ' ');
         text = dump(record);
     }
     send_text(res, group, std::move(text), json_type);
@@ -522,14 +520,14 @@ void DemoServer::handle_download(const Request& req, Response& res) {
         bytes = std::move(altered);
     }
     // The body: the installer, then zeros up to `pad_to_bytes`.
-    const std::size_t padded = static_cast<std::size_t>(
-        std::max<long long>(int_setting(group, "pad_to_bytes", 0), 0));
+    const std::size_t padded =
+        static_cast<std::size_t>(std::max<long long>(int_setting(group, "pad_to_bytes", 0), 0));
     const std::size_t total = std::max(bytes->size(), padded);
     const bool drop = bool_setting(group, "drop_connection");
     const long long chunk_delay = int_setting(group, "chunk_delay_ms", 0);
     const SSL* ssl = req.ssl;
-    auto provide = [this, bytes, total, drop, chunk_delay, ssl](
-                       std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    auto provide = [this, bytes, total, drop, chunk_delay,
+                    ssl](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         if (offset >= total) {
             sink.done();
             return true; // only a chunked body asks past its end
@@ -559,11 +557,11 @@ void DemoServer::handle_download(const Request& req, Response& res) {
     } else if (const long long announced = int_setting(group, "announce_length", -1);
                announced >= 0) {
         // Announces that length, serves the usual body, then closes.
-        res.set_content_provider(static_cast<std::size_t>(announced), "application/octet-stream",
-                                 [provide, total](std::size_t offset, std::size_t length,
-                                                  httplib::DataSink& sink) {
-                                     return offset < total && provide(offset, length, sink);
-                                 });
+        res.set_content_provider(
+            static_cast<std::size_t>(announced), "application/octet-stream",
+            [provide, total](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return offset < total && provide(offset, length, sink);
+            });
     } else {
         res.set_content_provider(total, "application/octet-stream", provide);
     }

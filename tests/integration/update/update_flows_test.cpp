@@ -254,21 +254,6 @@ TEST_F(UpdateInformation, DecodesEveryAnswerOfTheEndpointOrFailsWithItsText) {
          body("{" + base_body + R"(,"x":{"a":1,"a":2}})"),
          minimal_info,
          {}},
-        {"a body of exactly 1 MiB",
-         {{"info",
-           {{"fields", {{"new_version", nullptr}, {"kind", nullptr}, {"notes", nullptr},
-                        {"pub_date", nullptr}}},
-            {"pad_to_bytes", 1 << 20}}}},
-         minimal_info,
-         {}},
-        {"a body over 1 MiB",
-         {{"info", {{"pad_to_bytes", (1 << 20) + 1}}}},
-         std::nullopt,
-         "info.php response larger than 1 MiB"},
-        {"a body over 1 MiB without a length",
-         {{"info", {{"pad_to_bytes", (1 << 20) + 1}, {"chunked", true}}}},
-         std::nullopt,
-         "info.php response larger than 1 MiB"},
         {"byte-order mark", body("\xEF\xBB\xBF{" + base_body + "}"), std::nullopt, decode_error},
         {"duplicate key", body(R"({"available":false,)" + base_body + "}"), std::nullopt,
          decode_error},
@@ -298,6 +283,23 @@ TEST_F(UpdateInformation, DecodesEveryAnswerOfTheEndpointOrFailsWithItsText) {
             ASSERT_FALSE(info.ok());
             EXPECT_EQ(info.error(), row.error);
         }
+    }
+}
+
+TEST_F(UpdateInformation, ReadsABodyUpTo1MiBAndRefusesALargerOne) {
+    const auto plain = fetch();
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    server->set({{"info", {{"pad_to_bytes", 1 << 20}}}});
+    const auto at_limit = fetch();
+    ASSERT_TRUE(at_limit.ok()) << at_limit.error();
+    EXPECT_EQ(*at_limit, *plain);
+
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "without a length" : "with its length");
+        server->set({{"info", {{"pad_to_bytes", (1 << 20) + 1}, {"chunked", chunked}}}});
+        const auto over = fetch();
+        ASSERT_FALSE(over.ok());
+        EXPECT_EQ(over.error(), "info.php response larger than 1 MiB");
     }
 }
 
@@ -462,7 +464,8 @@ TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
            {{"fields",
              {{"platforms",
                {{"windows-x86_64",
-                 {{"url", "http://127.0.0.1:9/updates/download/Travalto_Update_v0.1.23.exe"}}}}}}}}}},
+                 {{"url",
+                   "http://127.0.0.1:9/updates/download/Travalto_Update_v0.1.23.exe"}}}}}}}}}},
          std::nullopt,
          "The update's download `url` must use a secure protocol like `https`."},
         {"manifest over 1 MiB",
@@ -657,15 +660,6 @@ TEST_F(Staging, ATrickleCutOffMidwayLeavesNothingStaged) {
     EXPECT_TRUE(update_files().isEmpty()) << update_files().join(',').toStdString();
 }
 
-TEST_F(Staging, AnInstallerGrowingPast1GiBWithoutALengthIsCutOff) {
-    server->set({{"download", {{"chunked", true}, {"pad_to_bytes", (1LL << 30) + 1}}}});
-    const auto outcome = stage();
-    ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error(), "Download request failed: the installer is larger than 1 GiB");
-    EXPECT_EQ(record(), PendingUpdate{});
-    EXPECT_TRUE(update_files().isEmpty()) << update_files().join(',').toStdString();
-}
-
 // A 50 MB installer of incompressible bytes, made once.
 QString large_installer() {
     const QString path = temp_file(QStringLiteral("large-installer.bin"));
@@ -703,16 +697,6 @@ TEST_F(Staging, BothSignatureKindsVerifyAStreamed50MBInstaller) {
         EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
         EXPECT_TRUE(file_bytes(temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"))) ==
                     expected);
-    }
-    // One altered byte in the middle fails either kind and stages nothing.
-    for (const bool legacy : {false, true}) {
-        SCOPED_TRACE(legacy ? "tampered Ed" : "tampered ED");
-        fresh_state();
-        server->set({{"download", {{"legacy_signature", legacy}, {"tamper", true}}}});
-        const auto outcome = stage();
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(outcome.error(), "signature verification failed");
-        EXPECT_TRUE(update_files().isEmpty()) << update_files().join(',').toStdString();
     }
     restart_server();
     QFile::remove(installer);

@@ -148,8 +148,9 @@ TEST_F(MinisignTest, APrehashedSignatureVerifiesOverPiecesAsTheyArrive) {
 
     std::string altered = data();
     altered.back() = static_cast<char>(altered.back() ^ 1);
-    EXPECT_EQ(verify_minisign_prehashed(*key, *prehashed, hash_in_pieces(bytes_of(altered))).error(),
-              "signature verification failed");
+    EXPECT_EQ(
+        verify_minisign_prehashed(*key, *prehashed, hash_in_pieces(bytes_of(altered))).error(),
+        "signature verification failed");
     EXPECT_EQ(verify_minisign_prehashed(*key, *other, hash).error(),
               "The signature was created with a different key than the one provided.");
     // A legacy signature covers the file, not its hash.

@@ -90,7 +90,8 @@ TEST(ReleaseManifest, NothingNewerMeansNoRelease) {
         EXPECT_FALSE(release->has_value());
     }
     const auto build_only = release_from_manifest(
-        R"({"version":"0.1.22+hotfix","url":"https://h/a.exe","signature":"s"})", kCurrent, std::nullopt);
+        R"({"version":"0.1.22+hotfix","url":"https://h/a.exe","signature":"s"})", kCurrent,
+        std::nullopt);
     ASSERT_TRUE(build_only.ok()) << build_only.error();
     EXPECT_TRUE(build_only->has_value()) << "build metadata orders above the bare version";
 }
@@ -186,13 +187,18 @@ TEST(ReleaseManifest, DecodingFailures) {
 
 TEST(ReleaseManifest, PubDateMustBeRfc3339) {
     const std::vector<std::string> valid = {
-        "2024-05-01T12:30:00Z",           "2024-05-01t12:30:00z",
-        "2024-05-01T12:30:00.5+02:00",    "2024-02-29T00:00:00Z",
-        "2000-02-29T00:00:00-23:59",      "1999-12-31T23:59:60Z",
+        "2024-05-01T12:30:00Z",
+        "2024-05-01t12:30:00z",
+        "2024-05-01T12:30:00.5+02:00",
+        "2024-02-29T00:00:00Z",
+        "2000-02-29T00:00:00-23:59",
+        "1999-12-31T23:59:60Z",
         "2024-12-31T23:59:59.123456789Z",
         // Leap seconds, judged on the UTC time: 23:59:60 on a month's last day.
-        "1991-01-01T05:29:60+05:30",      "1990-12-31T19:29:60-04:30",
-        "2016-06-30T23:59:60.5z",         "2024-02-29T23:59:60-00:00",
+        "1991-01-01T05:29:60+05:30",
+        "1990-12-31T19:29:60-04:30",
+        "2016-06-30T23:59:60.5z",
+        "2024-02-29T23:59:60-00:00",
     };
     const std::vector<std::string> invalid = {
         "2024-05-01",

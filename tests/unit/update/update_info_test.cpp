@@ -34,9 +34,9 @@ TEST(UpdateInfoDecode, NullOptionalsAndUnknownKeysOfAnyType) {
     EXPECT_EQ(*info, update_info_for_no_content("0.1.22"));
 
     // An unknown key is skipped whatever its value holds, repeated keys included.
-    const auto nested_duplicates = decode_update_info(
-        R"({"available":true,"current_version":"0.1.22","critical":false,)"
-        R"("x":{"a":1,"a":2},"y":[{"b":{"c":0,"c":1}}]})");
+    const auto nested_duplicates =
+        decode_update_info(R"({"available":true,"current_version":"0.1.22","critical":false,)"
+                           R"("x":{"a":1,"a":2},"y":[{"b":{"c":0,"c":1}}]})");
     ASSERT_TRUE(nested_duplicates.ok()) << nested_duplicates.error();
     EXPECT_TRUE(nested_duplicates->available);
 }
