@@ -6,6 +6,12 @@
 #include "update/update_endpoint.h"
 
 namespace travalto {
+namespace {
+
+// The record is a few hundred bytes.
+constexpr qint64 info_body_limit = 1 << 20;
+
+} // namespace
 
 QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
     // Copied before the first suspension: the caller's record may not outlive it.
@@ -19,7 +25,7 @@ QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
     }
 
     const QByteArray accept = QByteArrayLiteral("*/*");
-    auto request = http_get(url, accept);
+    auto request = http_get(url, accept, {info_body_limit, "info.php response larger than 1 MiB"});
     auto response = co_await request;
     if (!response) {
         co_return response.failure();

@@ -129,23 +129,20 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view base64_file)
     return signature;
 }
 
-Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
-                             std::span<const std::uint8_t> data) {
-    ensure_sodium();
+namespace {
+
+Result<void> check_key_id(const MinisignPublicKey& key, const MinisignSignature& signature) {
     if (key.key_id != signature.key_id) {
         return fail("The signature was created with a different key than the one provided.");
     }
-    int verified = -1;
-    if (signature.algorithm == MinisignAlgorithm::Prehashed) {
-        std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
-        crypto_generichash(hash.data(), hash.size(), data.data(), data.size(), nullptr, 0);
-        verified = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(),
-                                               key.key.data());
-    } else {
-        verified = crypto_sign_verify_detached(signature.signature.data(), data.data(), data.size(),
-                                               key.key.data());
-    }
-    if (verified != 0) {
+    return {};
+}
+
+// The signature over the file (or its hash) holds; now the trusted comment.
+Result<void> verify_signed(const MinisignPublicKey& key, const MinisignSignature& signature,
+                           std::span<const std::uint8_t> message) {
+    if (crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(),
+                                    key.key.data()) != 0) {
         return fail("signature verification failed");
     }
     std::vector<std::uint8_t> global_message(signature.signature.begin(),
@@ -157,6 +154,60 @@ Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignatu
         return fail("the trusted comment signature is invalid");
     }
     return {};
+}
+
+} // namespace
+
+struct MinisignPrehash::State {
+    crypto_generichash_state hash;
+};
+
+MinisignPrehash::MinisignPrehash()
+    : state_(std::make_unique<State>()) {
+    ensure_sodium();
+    crypto_generichash_init(&state_->hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+}
+
+MinisignPrehash::~MinisignPrehash() = default;
+MinisignPrehash::MinisignPrehash(MinisignPrehash&&) noexcept = default;
+MinisignPrehash& MinisignPrehash::operator=(MinisignPrehash&&) noexcept = default;
+
+void MinisignPrehash::update(std::span<const std::uint8_t> bytes) {
+    crypto_generichash_update(&state_->hash, bytes.data(), bytes.size());
+}
+
+MinisignHash MinisignPrehash::finish() {
+    static_assert(std::tuple_size_v<MinisignHash> == crypto_generichash_BYTES_MAX);
+    MinisignHash hash{};
+    crypto_generichash_final(&state_->hash, hash.data(), hash.size());
+    return hash;
+}
+
+Result<void> verify_minisign_prehashed(const MinisignPublicKey& key,
+                                       const MinisignSignature& signature,
+                                       const MinisignHash& file_hash) {
+    ensure_sodium();
+    if (auto same_key = check_key_id(key, signature); !same_key) {
+        return same_key;
+    }
+    if (signature.algorithm != MinisignAlgorithm::Prehashed) {
+        return fail("signature verification failed");
+    }
+    return verify_signed(key, signature, file_hash);
+}
+
+Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
+                             std::span<const std::uint8_t> data) {
+    ensure_sodium();
+    if (signature.algorithm == MinisignAlgorithm::Prehashed) {
+        MinisignPrehash prehash;
+        prehash.update(data);
+        return verify_minisign_prehashed(key, signature, prehash.finish());
+    }
+    if (auto same_key = check_key_id(key, signature); !same_key) {
+        return same_key;
+    }
+    return verify_signed(key, signature, data);
 }
 
 Result<void> verify_minisign(std::string_view base64_public_key_file,

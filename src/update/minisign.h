@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,32 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view base64_file)
 // that its trusted comment is authentic.
 Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
                              std::span<const std::uint8_t> data);
+
+using MinisignHash = std::array<std::uint8_t, 64>;
+
+// The BLAKE2b-512 hash that a pre-hashed ("ED") signature covers, computed
+// over bytes fed as they arrive.
+class MinisignPrehash {
+public:
+    MinisignPrehash();
+    ~MinisignPrehash();
+    MinisignPrehash(MinisignPrehash&&) noexcept;
+    MinisignPrehash& operator=(MinisignPrehash&&) noexcept;
+
+    void update(std::span<const std::uint8_t> bytes);
+    // Ends the hash; feeding more afterwards starts nothing new.
+    MinisignHash finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Checks a pre-hashed signature against the hash of the signed file. A legacy
+// ("Ed") signature needs the file itself and fails here.
+Result<void> verify_minisign_prehashed(const MinisignPublicKey& key,
+                                       const MinisignSignature& signature,
+                                       const MinisignHash& file_hash);
 
 // Parses both texts, then verifies.
 Result<void> verify_minisign(std::string_view base64_public_key_file,

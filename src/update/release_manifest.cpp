@@ -2,6 +2,7 @@
 
 #include "update/rfc3339.h"
 #include "update/strict_json.h"
+#include "update/update_endpoint.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,9 @@ Result<Release> complete(const ReleaseManifest& manifest, const std::optional<st
     if (!signature) {
         return fail("the `signature` field was not set on the updater response");
     }
+    if (auto secure = check_download_is_https(*url); !secure) {
+        return secure.failure();
+    }
     return Release{manifest.version, manifest.semver, *url,
                    *signature,       manifest.notes,  manifest.pub_date};
 }
@@ -78,7 +82,12 @@ Result<Release> complete(const ReleaseManifest& manifest, const std::optional<st
 } // namespace
 
 Result<ReleaseManifest> decode_release_manifest(std::string_view body) {
-    auto parsed = parse_strict_json(body);
+    // The manifest, its `platforms` object and each platform entry are
+    // records; the values of unknown keys are skipped whatever they hold.
+    const auto is_record = [](JsonPath path) {
+        return path.empty() || (path.front() == "platforms" && path.size() <= 2);
+    };
+    auto parsed = parse_strict_json(body, is_record);
     if (!parsed) {
         return decode_error(parsed.error());
     }

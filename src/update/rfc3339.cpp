@@ -58,6 +58,31 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// A leap second is inserted at 23:59:60 UTC on the last day of a month; the
+// local time shows it wherever the offset puts it (05:29:60+05:30).
+bool is_leap_second_slot(int year, int month, int day, int local_minutes, int offset_minutes) {
+    constexpr int kMinutesPerDay = 24 * 60;
+    const int utc_minutes = local_minutes - offset_minutes;
+    int day_shift = 0;
+    if (utc_minutes < 0) {
+        day_shift = -1;
+    } else if (utc_minutes >= kMinutesPerDay) {
+        day_shift = 1;
+    }
+    if (utc_minutes - day_shift * kMinutesPerDay != kMinutesPerDay - 1) {
+        return false;
+    }
+    // The UTC day must be the last of its month.
+    switch (day_shift) {
+    case -1:
+        return day == 1;
+    case 1:
+        return day + 1 == days_in_month(year, month);
+    default:
+        return day == days_in_month(year, month);
+    }
+}
+
 } // namespace
 
 bool is_rfc3339_date_time(std::string_view text) {
@@ -83,7 +108,7 @@ bool is_rfc3339_date_time(std::string_view text) {
         return false;
     }
     const auto second = in.digits(2);
-    if (!second || *second > 60 || (*second == 60 && *minute != 59)) {
+    if (!second || *second > 60) {
         return false;
     }
     if (in.literal('.')) {
@@ -94,18 +119,28 @@ bool is_rfc3339_date_time(std::string_view text) {
             (void)in.digits(1);
         }
     }
-    if (in.one_of("Zz")) {
-        return in.done();
+    int offset = 0;
+    if (!in.one_of("Zz")) {
+        int sign = 1;
+        if (in.literal('-')) {
+            sign = -1;
+        } else if (!in.literal('+')) {
+            return false;
+        }
+        const auto offset_hour = in.digits(2);
+        if (!offset_hour || *offset_hour > 23 || !in.literal(':')) {
+            return false;
+        }
+        const auto offset_minute = in.digits(2);
+        if (!offset_minute || *offset_minute > 59) {
+            return false;
+        }
+        offset = sign * (*offset_hour * 60 + *offset_minute);
     }
-    if (!in.one_of("+-")) {
+    if (!in.done()) {
         return false;
     }
-    const auto offset_hour = in.digits(2);
-    if (!offset_hour || *offset_hour > 23 || !in.literal(':')) {
-        return false;
-    }
-    const auto offset_minute = in.digits(2);
-    return offset_minute && *offset_minute <= 59 && in.done();
+    return *second < 60 || is_leap_second_slot(*year, *month, *day, *hour * 60 + *minute, offset);
 }
 
 } // namespace travalto

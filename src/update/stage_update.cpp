@@ -3,13 +3,10 @@
 #include "logging/log.h"
 #include "shell/shell.h"
 #include "update/installer_file.h"
-#include "update/installer_writer.h"
 #include "update/pending_update.h"
 #include "update/update_channel.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace travalto {
 namespace {
@@ -77,22 +74,14 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
     const std::string version = release.version;
     log_release_found(caller, version);
 
-    std::function<void()> on_downloaded = [caller] { log_downloaded(caller); };
-    auto downloading = channel->download(std::move(release), std::move(on_downloaded));
-    auto bytes = co_await downloading;
-    if (!bytes) {
-        co_return bytes.failure();
-    }
-
     auto path = installer_path_for(version);
     if (!path) {
         co_return path.failure();
     }
-    auto write = [target = *path, data = std::move(*bytes)] {
-        return write_installer(target, data);
-    };
-    QFuture<Result<void>> writing = QtConcurrent::run(std::move(write));
-    const Result<void> written = co_await writing;
+    std::function<void()> on_downloaded = [caller] { log_downloaded(caller); };
+    auto downloading =
+        channel->download(std::move(release), to_path(*path), std::move(on_downloaded));
+    const Result<void> written = co_await downloading;
     if (!written) {
         co_return written.failure();
     }

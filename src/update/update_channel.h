@@ -3,10 +3,10 @@
 #include "common/result.h"
 #include "update/release_manifest.h"
 
-#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QUrl>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,11 +25,13 @@ public:
     // Nothing when the server has no release newer than the running version.
     QCoro::Task<Result<std::optional<Release>>> check() const;
 
-    // The installer's bytes once they all arrived (`on_downloaded` runs then)
-    // and their signature matches the release-signing key. The check runs on
-    // a worker thread.
-    QCoro::Task<Result<QByteArray>> download(Release release,
-                                             std::function<void()> on_downloaded) const;
+    // Streams the installer into a new file beside `target` as it arrives
+    // (hashing it for a pre-hashed signature), runs `on_downloaded` once the
+    // last byte is in, checks the signature (a legacy one over the file
+    // mapped into memory, on a worker thread) and only then renames the file
+    // to `target`. On any failure nothing is left: `target` is untouched.
+    QCoro::Task<Result<void>> download(Release release, std::filesystem::path target,
+                                       std::function<void()> on_downloaded) const;
 
 private:
     UpdateChannel(QUrl endpoint, std::string public_key, std::string current_version)

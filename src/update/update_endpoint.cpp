@@ -18,6 +18,15 @@ void fill(std::string& text, std::string_view name, std::string_view value) {
     replace_all(text, "%7B%7B" + std::string(name) + "%7D%7D", value);
 }
 
+bool is_https(std::string_view url) {
+    const auto colon = url.find(':');
+    std::string scheme(url.substr(0, colon == std::string_view::npos ? 0 : colon));
+    for (char& c : scheme) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme == "https";
+}
+
 } // namespace
 
 std::string expand_endpoint(std::string_view endpoint_template, std::string_view target,
@@ -30,13 +39,15 @@ std::string expand_endpoint(std::string_view endpoint_template, std::string_view
 }
 
 Result<void> check_endpoint_is_https(std::string_view url) {
-    const auto colon = url.find(':');
-    std::string scheme(url.substr(0, colon == std::string_view::npos ? 0 : colon));
-    for (char& c : scheme) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (scheme != "https") {
+    if (!is_https(url)) {
         return fail("The configured updater endpoint must use a secure protocol like `https`.");
+    }
+    return {};
+}
+
+Result<void> check_download_is_https(std::string_view url) {
+    if (!is_https(url)) {
+        return fail("The update's download `url` must use a secure protocol like `https`.");
     }
     return {};
 }

@@ -21,4 +21,8 @@ std::string expand_endpoint(std::string_view endpoint_template, std::string_view
 // Refuses an endpoint whose scheme is not https.
 Result<void> check_endpoint_is_https(std::string_view url);
 
+// Refuses a release's download address whose scheme is not https: the
+// signature proves the bytes, not which signed release a server hands out.
+Result<void> check_download_is_https(std::string_view url);
+
 } // namespace travalto

@@ -48,7 +48,10 @@ nlohmann::ordered_json optional_json(const std::optional<std::string>& value) {
 } // namespace
 
 Result<UpdateInfo> decode_update_info(std::string_view body) {
-    auto parsed = parse_strict_json(body);
+    // Only the record's own keys must be unique: unknown keys are skipped
+    // with their values, whatever those hold.
+    const auto is_record = [](JsonPath path) { return path.empty(); };
+    auto parsed = parse_strict_json(body, is_record);
     if (!parsed || !parsed->is_object()) {
         return decode_error();
     }

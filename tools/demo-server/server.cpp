@@ -8,9 +8,11 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <regex>
 
 namespace travalto {
@@ -136,6 +138,39 @@ std::string percent_encode(const std::string& text) {
     return out;
 }
 
+constexpr std::size_t body_chunk_size = 64 * 1024;
+
+// `chunked`: the body goes out in chunked transfer coding, without a Content-Length.
+void send_text(Response& res, const json& group, std::string text, const std::string& type) {
+    if (!bool_setting(group, "chunked")) {
+        res.set_content(text, type);
+        return;
+    }
+    auto body = std::make_shared<const std::string>(std::move(text));
+    res.set_chunked_content_provider(type, [body](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size()) {
+            sink.done();
+            return true;
+        }
+        return sink.write(body->data() + offset, std::min(body_chunk_size, body->size() - offset));
+    });
+}
+
+// `pad_to_bytes`: a `padding` key of spaces makes the answer exactly that long.
+void send_record(Response& res, const json& group, ordered record) {
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    std::string text = dump(record);
+    if (const long long size = int_setting(group, "pad_to_bytes", 0); size > 0) {
+        record["padding"] = "";
+        const std::size_t bare = dump(record).size();
+        record["padding"] = std::string(
+            static_cast<std::size_t>(size) > bare ? static_cast<std::size_t>(size) - bare : 0, ' ');
+        text = dump(record);
+    }
+    send_text(res, group, std::move(text), json_type);
+}
+
 // A status-only switch: an error status or 204 replaces the whole answer.
 bool error_status_only(const json& group) {
     const long long status = int_setting(group, "status", 0);
@@ -224,8 +259,8 @@ bool DemoServer::apply_switches(const std::string& group_name, const json& group
         const auto& body = group["body"];
         res.status = static_cast<int>(int_setting(group, "status", 200));
         res.set_header("Cache-Control", "no-store");
-        res.set_content(body.is_string() ? body.get<std::string>() : dump(body),
-                        "application/json");
+        send_text(res, group, body.is_string() ? body.get<std::string>() : dump(body),
+                  "application/json");
         return true;
     }
     if (error_status_only(group)) {
@@ -443,7 +478,7 @@ void DemoServer::handle_info(const Request& req, Response& res) {
     if (const auto fields = group.find("fields"); fields != group.end()) {
         body.merge_patch(to_ordered(*fields));
     }
-    send_json(res, 200, body);
+    send_record(res, group, std::move(body));
     apply_success_status(group, res);
 }
 
@@ -488,7 +523,7 @@ void DemoServer::handle_check(const Request& req, Response& res) {
     if (const auto fields = group.find("fields"); fields != group.end()) {
         manifest.merge_patch(to_ordered(*fields));
     }
-    send_json(res, 200, manifest);
+    send_record(res, group, std::move(manifest));
     apply_success_status(group, res);
 }
 
@@ -502,33 +537,67 @@ void DemoServer::handle_download(const Request& req, Response& res) {
         send_empty(res, 404);
         return;
     }
-    auto bytes = std::make_shared<std::string>(signer_->installer_bytes());
-    if (bool_setting(group, "tamper") && !bytes->empty()) {
-        (*bytes)[bytes->size() / 2] = static_cast<char>((*bytes)[bytes->size() / 2] ^ 0xFF);
+    // The installer is shared, not copied, unless a switch alters it.
+    std::shared_ptr<const std::string> bytes(std::shared_ptr<void>(), &signer_->installer_bytes());
+    const long long keep = int_setting(group, "truncate_bytes", -1);
+    const bool truncate = keep >= 0 && static_cast<std::size_t>(keep) < bytes->size();
+    if ((bool_setting(group, "tamper") && !bytes->empty()) || truncate) {
+        auto altered = std::make_shared<std::string>(*bytes);
+        if (bool_setting(group, "tamper") && !altered->empty()) {
+            (*altered)[altered->size() / 2] =
+                static_cast<char>((*altered)[altered->size() / 2] ^ 0xFF);
+        }
+        if (truncate) {
+            altered->resize(static_cast<std::size_t>(keep));
+        }
+        bytes = std::move(altered);
     }
-    if (const long long keep = int_setting(group, "truncate_bytes", -1);
-        keep >= 0 && static_cast<std::size_t>(keep) < bytes->size()) {
-        bytes->resize(static_cast<std::size_t>(keep));
-    }
+    // The body: the installer, then zeros up to `pad_to_bytes`.
+    const std::size_t padded =
+        static_cast<std::size_t>(std::max<long long>(int_setting(group, "pad_to_bytes", 0), 0));
+    const std::size_t total = std::max(bytes->size(), padded);
     const bool drop = bool_setting(group, "drop_connection");
     const long long chunk_delay = int_setting(group, "chunk_delay_ms", 0);
     const SSL* ssl = req.ssl;
-    res.set_content_provider(bytes->size(), "application/octet-stream",
-                             [this, bytes, drop, chunk_delay, ssl](
-                                 std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 if (drop && offset >= bytes->size() / 2) {
-                                     drop_connection(ssl);
-                                     return false;
-                                 }
-                                 if (offset > 0 && !wait_ms(chunk_delay)) {
-                                     return false;
-                                 }
-                                 std::size_t chunk = std::min<std::size_t>(length, 64 * 1024);
-                                 if (drop) {
-                                     chunk = std::min(chunk, bytes->size() / 2 - offset);
-                                 }
-                                 return sink.write(bytes->data() + offset, chunk);
-                             });
+    auto provide = [this, bytes, total, drop, chunk_delay,
+                    ssl](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (offset >= total) {
+            sink.done();
+            return true; // only a chunked body asks past its end
+        }
+        if (drop && offset >= total / 2) {
+            drop_connection(ssl);
+            return false;
+        }
+        if (offset > 0 && !wait_ms(chunk_delay)) {
+            return false;
+        }
+        std::size_t chunk = std::min({length, body_chunk_size, total - offset});
+        if (drop) {
+            chunk = std::min(chunk, total / 2 - offset);
+        }
+        if (offset < bytes->size()) {
+            return sink.write(bytes->data() + offset, std::min(chunk, bytes->size() - offset));
+        }
+        static const std::string zeros(body_chunk_size, '\0');
+        return sink.write(zeros.data(), chunk);
+    };
+    if (bool_setting(group, "chunked")) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [provide](std::size_t offset, httplib::DataSink& sink) {
+                                             return provide(offset, body_chunk_size, sink);
+                                         });
+    } else if (const long long announced = int_setting(group, "announce_length", -1);
+               announced >= 0) {
+        // Announces that length, serves the usual body, then closes.
+        res.set_content_provider(
+            static_cast<std::size_t>(announced), "application/octet-stream",
+            [provide, total](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return offset < total && provide(offset, length, sink);
+            });
+    } else {
+        res.set_content_provider(total, "application/octet-stream", provide);
+    }
     apply_success_status(group, res);
 }
 

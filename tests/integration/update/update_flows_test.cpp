@@ -25,6 +25,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 inline void PrintTo(const QStringList& lines, std::ostream* out) {
     *out << "[" << lines.join(QStringLiteral(" | ")).toStdString() << "]";
 }
@@ -240,6 +243,17 @@ TEST_F(UpdateInformation, DecodesEveryAnswerOfTheEndpointOrFailsWithItsText) {
          {{"info", {{"status", 599}}}},
          std::nullopt,
          "info.php HTTP 599 <unknown status code>"},
+        // Statuses that the network layer reports as errors of its own.
+        {"400", {{"info", {{"status", 400}}}}, std::nullopt, "info.php HTTP 400 Bad Request"},
+        {"407",
+         {{"info", {{"status", 407}}}},
+         std::nullopt,
+         "info.php HTTP 407 Proxy Authentication Required"},
+        {"418", {{"info", {{"status", 418}}}}, std::nullopt, "info.php HTTP 418 I'm a teapot"},
+        {"repeated key inside an unknown key",
+         body("{" + base_body + R"(,"x":{"a":1,"a":2}})"),
+         minimal_info,
+         {}},
         {"byte-order mark", body("\xEF\xBB\xBF{" + base_body + "}"), std::nullopt, decode_error},
         {"duplicate key", body(R"({"available":false,)" + base_body + "}"), std::nullopt,
          decode_error},
@@ -269,6 +283,23 @@ TEST_F(UpdateInformation, DecodesEveryAnswerOfTheEndpointOrFailsWithItsText) {
             ASSERT_FALSE(info.ok());
             EXPECT_EQ(info.error(), row.error);
         }
+    }
+}
+
+TEST_F(UpdateInformation, ReadsABodyUpTo1MiBAndRefusesALargerOne) {
+    const auto plain = fetch();
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    server->set({{"info", {{"pad_to_bytes", 1 << 20}}}});
+    const auto at_limit = fetch();
+    ASSERT_TRUE(at_limit.ok()) << at_limit.error();
+    EXPECT_EQ(*at_limit, *plain);
+
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "without a length" : "with its length");
+        server->set({{"info", {{"pad_to_bytes", (1 << 20) + 1}, {"chunked", chunked}}}});
+        const auto over = fetch();
+        ASSERT_FALSE(over.ok());
+        EXPECT_EQ(over.error(), "info.php response larger than 1 MiB");
     }
 }
 
@@ -404,6 +435,52 @@ TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
          {{"download", {{"status", 404}}}},
          std::nullopt,
          "Download request failed with status: 404 Not Found"},
+        {"check 400",
+         {{"check", {{"status", 400}}}},
+         std::nullopt,
+         "Could not fetch a valid release JSON from the remote"},
+        {"check 407",
+         {{"check", {{"status", 407}}}},
+         std::nullopt,
+         "Could not fetch a valid release JSON from the remote"},
+        {"download 400",
+         {{"download", {{"status", 400}}}},
+         std::nullopt,
+         "Download request failed with status: 400 Bad Request"},
+        {"download 407",
+         {{"download", {{"status", 407}}}},
+         std::nullopt,
+         "Download request failed with status: 407 Proxy Authentication Required"},
+        {"download 418",
+         {{"download", {{"status", 418}}}},
+         std::nullopt,
+         "Download request failed with status: 418 I'm a teapot"},
+        {"leap second in a half-hour zone",
+         {{"check", {{"fields", {{"pub_date", "1991-01-01T05:29:60+05:30"}}}}}},
+         "0.1.23",
+         {}},
+        {"plain-HTTP download address",
+         {{"check",
+           {{"fields",
+             {{"platforms",
+               {{"windows-x86_64",
+                 {{"url",
+                   "http://127.0.0.1:9/updates/download/Travalto_Update_v0.1.23.exe"}}}}}}}}}},
+         std::nullopt,
+         "The update's download `url` must use a secure protocol like `https`."},
+        {"manifest over 1 MiB",
+         {{"check", {{"pad_to_bytes", (1 << 20) + 1}}}},
+         std::nullopt,
+         "The release JSON from the remote is larger than 1 MiB"},
+        {"manifest over 1 MiB without a length",
+         {{"check", {{"pad_to_bytes", (1 << 20) + 1}, {"chunked", true}}}},
+         std::nullopt,
+         "The release JSON from the remote is larger than 1 MiB"},
+        // The length alone refuses it: the rest of the body would take an hour.
+        {"installer announced over 1 GiB",
+         {{"download", {{"announce_length", (1LL << 30) + 1}, {"chunk_delay_ms", 3600000}}}},
+         std::nullopt,
+         "Download request failed: the installer is larger than 1 GiB"},
     };
     for (const ChannelCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -527,6 +604,102 @@ TEST_F(Staging, AFailedWriteLeavesNoPartialFileAndTheRecordAsItWas) {
     EXPECT_FALSE(outcome.error().empty());
     EXPECT_EQ(record(), staged_record("0.1.23"));
     EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
+}
+
+TEST_F(Staging, APlantedLinkAtTheInstallerNameIsReplacedNotFollowed) {
+    const QString victim = temp_file(QStringLiteral("someone-elses-file"));
+    QFile planted(victim);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("not yours");
+    planted.close();
+    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    ASSERT_TRUE(QFile::link(victim, path));
+
+    const auto outcome = stage();
+    const QByteArray victim_bytes = file_bytes(victim);
+    QFile::remove(victim);
+
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(victim_bytes, "not yours");
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(file_bytes(path), test::DemoServer::installer_bytes());
+    EXPECT_EQ(record(), staged_record("0.1.23"));
+}
+
+// Starts a staging; the result lands in `result` while the event loop runs.
+void start_staging(std::optional<Result<StagingOutcome>>& result) {
+    QCoro::connect(stage_update(shell(), StagingCaller::ManualCheck), qApp,
+                   [&result](const Result<StagingOutcome>& value) { result.emplace(value); });
+}
+
+// Bytes written so far to installer files of the temporary directory.
+qint64 bytes_on_disk() {
+    qint64 total = 0;
+    for (const QString& name : update_files()) {
+        total += QFileInfo(temp_file(name)).size();
+    }
+    return total;
+}
+
+TEST_F(Staging, ATrickleCutOffMidwayLeavesNothingStaged) {
+    server->set({{"download", {{"chunk_delay_ms", 200}, {"pad_to_bytes", 1 << 20}}}});
+    std::optional<Result<StagingOutcome>> result;
+    start_staging(result);
+    ASSERT_TRUE(test::wait_until([] { return bytes_on_disk() > 0; }, 60s));
+    // Bytes are arriving, yet nothing stands at the installer's name.
+    EXPECT_FALSE(QFileInfo::exists(temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"))));
+    EXPECT_FALSE(result.has_value());
+
+    server->stop();
+    const bool finished = test::wait_until([&] { return result.has_value(); }, 60s);
+    restart_server();
+    ASSERT_TRUE(finished);
+    ASSERT_FALSE(result->ok());
+    EXPECT_FALSE(result->error().empty());
+    EXPECT_EQ(record(), PendingUpdate{});
+    EXPECT_TRUE(update_files().isEmpty()) << update_files().join(',').toStdString();
+}
+
+// A 50 MB installer of incompressible bytes, made once.
+QString large_installer() {
+    const QString path = temp_file(QStringLiteral("large-installer.bin"));
+    if (QFileInfo(path).size() == 50'000'000) {
+        return path;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    std::mt19937_64 random(7);
+    QByteArray block(1'000'000, '\0');
+    for (int i = 0; i < 50; ++i) {
+        for (qsizetype at = 0; at + 8 <= block.size(); at += 8) {
+            const std::uint64_t value = random();
+            std::memcpy(block.data() + at, &value, 8);
+        }
+        file.write(block);
+    }
+    return path;
+}
+
+TEST_F(Staging, BothSignatureKindsVerifyAStreamed50MBInstaller) {
+    const QString installer = large_installer();
+    ASSERT_FALSE(installer.isEmpty());
+    restart_server(installer.toStdString());
+    const QByteArray expected = file_bytes(installer);
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "Ed" : "ED");
+        fresh_state();
+        server->set({{"download", {{"legacy_signature", legacy}}}});
+        const auto outcome = stage();
+        ASSERT_TRUE(outcome.ok()) << outcome.error();
+        EXPECT_EQ(record(), staged_record("0.1.23"));
+        EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
+        EXPECT_TRUE(file_bytes(temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"))) ==
+                    expected);
+    }
+    restart_server();
+    QFile::remove(installer);
 }
 
 struct AttackCase {

@@ -129,6 +129,42 @@ protected:
     inline static std::string* data_ = nullptr;
 };
 
+TEST_F(MinisignTest, APrehashedSignatureVerifiesOverPiecesAsTheyArrive) {
+    const auto key = parse_minisign_public_key(file_base64("release.pub"));
+    const auto prehashed = parse_minisign_signature(file_base64("prehashed.minisig"));
+    const auto legacy = parse_minisign_signature(file_base64("legacy.minisig"));
+    const auto other = parse_minisign_signature(file_base64("other.minisig"));
+    ASSERT_TRUE(key.ok() && prehashed.ok() && legacy.ok() && other.ok());
+
+    // Uneven pieces, an empty one among them, as a network delivers them.
+    const auto hash_in_pieces = [](std::span<const std::uint8_t> bytes) {
+        MinisignPrehash prehash;
+        std::size_t piece = 1;
+        while (!bytes.empty()) {
+            const std::size_t size = std::min(piece, bytes.size());
+            prehash.update(bytes.first(size));
+            prehash.update({});
+            bytes = bytes.subspan(size);
+            piece = piece * 3 + 7;
+        }
+        return prehash.finish();
+    };
+    const MinisignHash hash = hash_in_pieces(bytes_of(data()));
+    const auto verified = verify_minisign_prehashed(*key, *prehashed, hash);
+    EXPECT_TRUE(verified.ok()) << verified.error();
+
+    std::string altered = data();
+    altered.back() = static_cast<char>(altered.back() ^ 1);
+    EXPECT_EQ(
+        verify_minisign_prehashed(*key, *prehashed, hash_in_pieces(bytes_of(altered))).error(),
+        "signature verification failed");
+    EXPECT_EQ(verify_minisign_prehashed(*key, *other, hash).error(),
+              "The signature was created with a different key than the one provided.");
+    // A legacy signature covers the file, not its hash.
+    EXPECT_EQ(verify_minisign_prehashed(*key, *legacy, hash).error(),
+              "signature verification failed");
+}
+
 TEST_F(MinisignTest, BothAlgorithmsVerify) {
     const auto key = parse_minisign_public_key(file_base64("release.pub"));
     ASSERT_TRUE(key.ok()) << key.error();

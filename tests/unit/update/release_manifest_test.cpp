@@ -61,7 +61,7 @@ TEST(ReleaseManifest, PicksAddressAndSignatureForThisPlatform) {
 
 TEST(ReleaseManifest, KeepsNotesAndDate) {
     const auto release = release_from_manifest(
-        R"({"version":"vv1.0.0-rc.1+b7","notes":"Nouveautés","pub_date":"2024-02-29T23:59:60.123+01:00",
+        R"({"version":"vv1.0.0-rc.1+b7","notes":"Nouveautés","pub_date":"2024-03-01T00:59:60.123+01:00",
             "url":"https://h/i.exe","signature":"s"})",
         kCurrent, std::nullopt);
     ASSERT_TRUE(release.ok()) << release.error();
@@ -70,7 +70,7 @@ TEST(ReleaseManifest, KeepsNotesAndDate) {
     EXPECT_EQ(r.version, "1.0.0-rc.1+b7");
     EXPECT_EQ(r.semver.prerelease, "rc.1");
     EXPECT_EQ(r.notes, "Nouveautés");
-    EXPECT_EQ(r.pub_date, "2024-02-29T23:59:60.123+01:00");
+    EXPECT_EQ(r.pub_date, "2024-03-01T00:59:60.123+01:00");
 }
 
 TEST(ReleaseManifest, NothingNewerMeansNoRelease) {
@@ -90,9 +90,36 @@ TEST(ReleaseManifest, NothingNewerMeansNoRelease) {
         EXPECT_FALSE(release->has_value());
     }
     const auto build_only = release_from_manifest(
-        R"({"version":"0.1.22+hotfix","url":"u","signature":"s"})", kCurrent, std::nullopt);
-    ASSERT_TRUE(build_only.ok());
+        R"({"version":"0.1.22+hotfix","url":"https://h/a.exe","signature":"s"})", kCurrent,
+        std::nullopt);
+    ASSERT_TRUE(build_only.ok()) << build_only.error();
     EXPECT_TRUE(build_only->has_value()) << "build metadata orders above the bare version";
+}
+
+TEST(ReleaseManifest, UnknownKeysAreSkippedWhateverTheyHold) {
+    const std::vector<std::string> bodies = {
+        R"({"version":"0.1.23","url":"https://h/i.exe","signature":"s","x":{"a":1,"a":2}})",
+        R"({"version":"0.1.23","platforms":{"windows-x86_64":{"url":"https://h/i.exe",)"
+        R"("signature":"s","extra":[{"k":1,"k":2}]}}})",
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body);
+        const auto release = release_from_manifest(body, kCurrent, std::nullopt);
+        ASSERT_TRUE(release.ok()) << release.error();
+        ASSERT_TRUE(release->has_value());
+        EXPECT_EQ((*release)->url, "https://h/i.exe");
+    }
+    // The manifest's own records still refuse a repeated key.
+    for (const std::string body : {
+             R"({"version":"0.1.23","platforms":{"windows-x86_64":{"url":"https://h/a.exe",)"
+             R"("url":"https://h/b.exe","signature":"s"}}})",
+             R"({"version":"0.1.23","platforms":{"windows-x86_64":{},"windows-x86_64":{}}})",
+         }) {
+        SCOPED_TRACE(body);
+        const auto release = release_from_manifest(body, kCurrent, std::nullopt);
+        ASSERT_FALSE(release.ok());
+        EXPECT_NE(release.error().find("duplicate key"), std::string::npos) << release.error();
+    }
 }
 
 TEST(ReleaseManifest, LookupFailures) {
@@ -112,6 +139,10 @@ TEST(ReleaseManifest, LookupFailures) {
          "the platform `windows-x86_64` was not found in the response `platforms` object"},
         {R"({"version":"0.1.23","platforms":{}})",
          "the platform `windows-x86_64` was not found in the response `platforms` object"},
+        {R"({"version":"0.1.23","url":"http://h/a.exe","signature":"s"})",
+         "The update's download `url` must use a secure protocol like `https`."},
+        {R"({"version":"0.1.23","platforms":{"windows-x86_64":{"url":"//h/a.exe","signature":"s"}}})",
+         "The update's download `url` must use a secure protocol like `https`."},
     };
     for (const auto& [body, text] : cases) {
         SCOPED_TRACE(body);
@@ -156,10 +187,18 @@ TEST(ReleaseManifest, DecodingFailures) {
 
 TEST(ReleaseManifest, PubDateMustBeRfc3339) {
     const std::vector<std::string> valid = {
-        "2024-05-01T12:30:00Z",           "2024-05-01t12:30:00z",
-        "2024-05-01T12:30:00.5+02:00",    "2024-02-29T00:00:00Z",
-        "2000-02-29T00:00:00-23:59",      "1999-12-31T23:59:60Z",
+        "2024-05-01T12:30:00Z",
+        "2024-05-01t12:30:00z",
+        "2024-05-01T12:30:00.5+02:00",
+        "2024-02-29T00:00:00Z",
+        "2000-02-29T00:00:00-23:59",
+        "1999-12-31T23:59:60Z",
         "2024-12-31T23:59:59.123456789Z",
+        // Leap seconds, judged on the UTC time: 23:59:60 on a month's last day.
+        "1991-01-01T05:29:60+05:30",
+        "1990-12-31T19:29:60-04:30",
+        "2016-06-30T23:59:60.5z",
+        "2024-02-29T23:59:60-00:00",
     };
     const std::vector<std::string> invalid = {
         "2024-05-01",
@@ -173,6 +212,11 @@ TEST(ReleaseManifest, PubDateMustBeRfc3339) {
         "2024-05-01T24:00:00Z",
         "2024-05-01T12:60:00Z",
         "2024-05-01T12:30:60Z",
+        "2024-05-01T23:59:60Z",
+        "2024-02-29T23:59:60+01:00",
+        "1991-01-01T05:59:60+05:30",
+        "1990-12-31T23:59:60-01:00",
+        "2024-05-30T23:59:60-01:00",
         "2024-05-01T12:30:00.Z",
         "2024-05-01T12:30:00+0200",
         "2024-05-01T12:30:00+24:00",

@@ -32,6 +32,13 @@ TEST(UpdateInfoDecode, NullOptionalsAndUnknownKeysOfAnyType) {
         "\"notes\":null,\"pub_date\":null,\"extra_null\":null} \r\n\t");
     ASSERT_TRUE(info.ok()) << info.error();
     EXPECT_EQ(*info, update_info_for_no_content("0.1.22"));
+
+    // An unknown key is skipped whatever its value holds, repeated keys included.
+    const auto nested_duplicates =
+        decode_update_info(R"({"available":true,"current_version":"0.1.22","critical":false,)"
+                           R"("x":{"a":1,"a":2},"y":[{"b":{"c":0,"c":1}}]})");
+    ASSERT_TRUE(nested_duplicates.ok()) << nested_duplicates.error();
+    EXPECT_TRUE(nested_duplicates->available);
 }
 
 TEST(UpdateInfoDecode, EveryFaultGivesTheSameText) {
