@@ -24,6 +24,8 @@ void pass_browser_arguments(const std::string& arguments) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
+} // namespace
+
 WindowSpec main_window_spec(const AppConfig& config) {
     const WindowConfig& main = config.main_window;
     WindowSpec spec;
@@ -36,8 +38,6 @@ WindowSpec main_window_spec(const AppConfig& config) {
     spec.decorations = main.decorations;
     return spec;
 }
-
-} // namespace
 
 App::App(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
          std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup)

@@ -60,7 +60,9 @@ QCoro::Task<> apply_update(Shell& shell) {
     installer.setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= DETACHED_PROCESS; });
 #endif
+    emit shell.installer_launching();
     if (!installer.startDetached()) {
+        emit shell.installer_not_launched();
         log_error(QStringLiteral("Impossible de lancer l'installeur : %1")
                       .arg(os_error_text(installer.errorString())));
         co_return;
