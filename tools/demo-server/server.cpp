@@ -382,14 +382,24 @@ void DemoServer::handle_logout(const Request& req, Response& res) {
 }
 
 void DemoServer::handle_crm_page(const Request& req, Response& res) {
+    if (bool_setting(settings_.group("crm"), "drop_connection")) {
+        drop_connection(req.ssl);
+        send_empty(res, 500);
+        return;
+    }
     if (req.get_param_value("reset") == "1") {
         send_html(res, reset_page());
         return;
     }
     const auto account = session_account(req);
+    const json crm = settings_.group("crm");
+    const auto text = [&crm](const char* key) {
+        const auto found = crm.find(key);
+        return found != crm.end() && found->is_string() ? found->get<std::string>() : "";
+    };
     send_html(res,
               crm_page(account ? std::optional<std::string>(account->display_name) : std::nullopt,
-                       options_.allowed_origin + "/index.html"));
+                       options_.allowed_origin + "/index.html", text("run"), text("links")));
 }
 
 void DemoServer::handle_info(const Request& req, Response& res) {
