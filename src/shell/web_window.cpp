@@ -1,9 +1,11 @@
 #include "shell/web_window.h"
 
 #include "shell/bridge.h"
+#include "shell/external_links.h"
 #include "shell/page_ops/media_permissions.h"
 #include "shell/page_ops/page_operations.h"
 #include "shell/page_ops/page_ops_bridge.h"
+#include "shell/page_recovery.h"
 #include "shell/shell.h"
 #include "shell/x11_window_state.h"
 
@@ -70,6 +72,8 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
         page->setBackgroundColor(Qt::transparent);
     }
     setPage(page);
+    recover_page_failures(*this, shell);
+    open_links_elsewhere(*page, shell);
 
     if (spec.resizable) {
         resize(spec.inner_size);

@@ -21,8 +21,8 @@ test::DemoServer* server = nullptr;
 QList<qint64> renderers_of(qint64 root) {
     QMap<qint64, qint64> parent_of;
     QMap<qint64, QString> command_of;
-    const QString table = test::run_tool(QStringLiteral("ps"), {QStringLiteral("-eo"),
-                                                                QStringLiteral("pid=,ppid=,args=")});
+    const QString table = test::run_tool(
+        QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("pid=,ppid=,args=")});
     for (const QString& line : table.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList fields = line.simplified().split(QLatin1Char(' '));
         if (fields.size() >= 3) {
@@ -75,10 +75,12 @@ TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow)
     EXPECT_TRUE(test::wait_until(
         [] { return test::find_windows(QStringLiteral("^Appel en cours$")).isEmpty(); }));
     // Back through the sign-in page's session check into the CRM.
-    EXPECT_TRUE(test::wait_until([] {
-        return !test::seen(*server, "GET", "/travalto/api.php").empty() &&
-               test::crm_loaded_with_session(*server);
-    }, 60s));
+    EXPECT_TRUE(test::wait_until(
+        [] {
+            return !test::seen(*server, "GET", "/travalto/api.php").empty() &&
+                   test::crm_loaded_with_session(*server);
+        },
+        60s));
     EXPECT_EQ(program.process().state(), QProcess::Running);
 }
 
@@ -95,17 +97,19 @@ TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers)
     test::clear_requests(*server);
 
     test::DesktopProgram program(data, *server);
-    ASSERT_TRUE(program.wait_for_line(
-        QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))
+    ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))
         << program.out().toStdString();
     EXPECT_TRUE(program.out().contains(QStringLiteral(") : retour à la page de connexion")));
     server->set({{"crm", {{"drop_connection", false}}}});
     test::clear_requests(*server);
 
-    EXPECT_TRUE(test::wait_until([&] {
-        return !test::seen(*server, "GET", "/travalto/api.php").empty() &&
-               test::crm_loaded_with_session(*server);
-    }, 60s)) << program.out().toStdString();
+    EXPECT_TRUE(test::wait_until(
+        [&] {
+            return !test::seen(*server, "GET", "/travalto/api.php").empty() &&
+                   test::crm_loaded_with_session(*server);
+        },
+        60s))
+        << program.out().toStdString();
 }
 
 } // namespace
