@@ -252,6 +252,11 @@ void DemoServer::install_routes() {
     auto crm = [this](const Request& req, Response& res) { handle_crm_page(req, res); };
     server_.Get("/travalto/", crm);
     server_.Get("/travalto/index\\.html", crm);
+    server_.Get("/travalto/fichier", [](const Request& req, Response& res) {
+        res.set_header("Content-Disposition",
+                       "attachment; filename=\"" + req.get_param_value("nom") + "\"");
+        res.set_content(std::string(demo_document), "application/pdf");
+    });
     server_.Get("/travalto", [](const Request& req, Response& res) {
         const std::size_t question = req.target.find('?');
         res.set_redirect("/travalto/" +

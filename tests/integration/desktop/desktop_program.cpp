@@ -11,6 +11,10 @@ DesktopData::DesktopData() {
     for (const char* dir : {"data", "cache", "config", "runtime", "Téléchargements"}) {
         QDir(root_.path()).mkpath(QString::fromUtf8(dir));
     }
+    QFile dirs(root_.path() + QStringLiteral("/config/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly)) {
+        dirs.write(QStringLiteral("XDG_DOWNLOAD_DIR=\"%1\"\n").arg(downloads_dir()).toUtf8());
+    }
     QFile::setPermissions(root_.path() + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -24,7 +28,6 @@ QProcessEnvironment DesktopData::environment(const DemoServer& server) const {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
                        root_.path() + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), downloads_dir());
     return environment;
 }
 
