@@ -16,6 +16,8 @@
 #include "shell/pending_update.h"
 #include "shell/stack_thread.h"
 
+#include <QNetworkProxyFactory>
+
 #include <cstdio>
 #include <optional>
 
@@ -67,6 +69,8 @@ int run(int& argc, char** argv, AppConfig config) {
         fail_fast("Erreur fatale au lancement de Travalto: " + app.error());
     }
     join_desktop_session((*app)->shell(), claim->get());
+    // The web engine follows the system's proxy; the program's own requests do the same.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     return (*app)->run();
 }
 
