@@ -6,6 +6,7 @@
 #include "shell/page_ops/page_operations.h"
 #include "shell/page_ops/page_ops_bridge.h"
 #include "shell/page_recovery.h"
+#include "shell/printing.h"
 #include "shell/shell.h"
 #include "shell/x11_window_state.h"
 
@@ -74,6 +75,7 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
     setPage(page);
     recover_page_failures(*this, shell);
     open_links_elsewhere(*page, shell);
+    print_on_request(*this);
 
     if (spec.resizable) {
         resize(spec.inner_size);

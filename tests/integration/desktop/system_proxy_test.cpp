@@ -76,7 +76,8 @@ TEST(SystemProxy, CarriesTheProgramsOwnUpdateCheck) {
     const QString target = QStringLiteral("crm.travalto.test:%1").arg(server->port());
     const QString proxy_url = QStringLiteral("http://127.0.0.1:%1").arg(proxy.port());
     QProcessEnvironment extra;
-    extra.insert(QStringLiteral("TRAVALTO_TEST_SERVER_ORIGIN"), QStringLiteral("https://") + target);
+    extra.insert(QStringLiteral("TRAVALTO_TEST_SERVER_ORIGIN"),
+                 QStringLiteral("https://") + target);
     extra.insert(QStringLiteral("https_proxy"), proxy_url);
     extra.insert(QStringLiteral("no_proxy"), QString());
     // The web engine goes direct here, so every tunnel comes from the program's own requests.
