@@ -100,15 +100,9 @@ TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers)
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))
         << program.out().toStdString();
     EXPECT_TRUE(program.out().contains(QStringLiteral(") : retour à la page de connexion")));
-    server->set({{"crm", {{"drop_connection", false}}}});
-    test::clear_requests(*server);
-
-    EXPECT_TRUE(test::wait_until(
-        [&] {
-            return !test::seen(*server, "GET", "/travalto/api.php").empty() &&
-                   test::crm_loaded_with_session(*server);
-        },
-        60s))
+    // Once it answers again, the CRM page loads, and shows that it did by opening a call window.
+    server->set({{"crm", {{"drop_connection", false}, {"run", "show_call_mini"}}}});
+    EXPECT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
         << program.out().toStdString();
 }
 
