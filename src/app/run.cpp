@@ -1,8 +1,10 @@
 #include "app/run.h"
 
 #include "app/embedded_context.h"
+#include "app/desktop_session.h"
 #include "app/program_commands.h"
 #include "app/setup_hook.h"
+#include "app/single_instance.h"
 #include "page_ops/dialog_plugin.h"
 #include "page_ops/logging_plugin.h"
 #include "page_ops/notification_plugin.h"
@@ -14,6 +16,9 @@
 #include "shell/stack_thread.h"
 #include "update/pending_update.h"
 
+#include <QNetworkProxyFactory>
+
+#include <cstdio>
 #include <optional>
 
 namespace travalto {
@@ -25,6 +30,17 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 } // namespace
 
 int run(int& argc, char** argv, AppConfig config) {
+    // A later start hands over to the running instance before it touches the log or the
+    // web profile.
+    auto claim = InstanceClaim::take(QString::fromStdString(config.identifier));
+    if (!claim) {
+        std::fprintf(stderr, "%s\n", claim.error().c_str());
+        return 1;
+    }
+    if (!*claim) {
+        return 0;
+    }
+
     auto pending = std::make_shared<PendingUpdateCell>();
 
     AppBuilder builder;
@@ -52,6 +68,9 @@ int run(int& argc, char** argv, AppConfig config) {
     if (!app) {
         fail_fast("Erreur fatale au lancement de Travalto: " + app.error());
     }
+    join_desktop_session((*app)->shell(), claim->get());
+    // The web engine follows the system's proxy; the program's own requests do the same.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     return (*app)->run();
 }
 

@@ -44,7 +44,9 @@ void open_with_system(const PageCall& call, const nlohmann::json& args, PageRepl
     reply(nlohmann::json(nullptr));
 }
 
+// Remote pages' links reach the engine, which asks the shell for a new window.
 const char* link_script = R"JS(
+if (location.protocol !== 'travalto:') { return; }
 window.addEventListener('click', function (event) {
   const start = event.target;
   const anchor = start && start.closest ? start.closest('a') : null;

@@ -13,8 +13,6 @@
 
 namespace travalto {
 
-namespace {
-
 WindowSpec main_window_spec(const AppConfig& config) {
     const WindowConfig& main = config.main_window;
     WindowSpec spec;
@@ -27,8 +25,6 @@ WindowSpec main_window_spec(const AppConfig& config) {
     spec.decorations = main.decorations;
     return spec;
 }
-
-} // namespace
 
 Application::Application(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
                          std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup)

@@ -14,6 +14,11 @@ class QApplication;
 namespace travalto {
 
 class Shell;
+struct WindowSpec;
+struct AppConfig;
+
+// The main window as the configuration declares it, on the sign-in page.
+WindowSpec main_window_spec(const AppConfig& config);
 
 using SetupHook = std::function<Result<void>(Shell&)>;
 

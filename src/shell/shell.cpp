@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "shell/asset_scheme.h"
+#include "shell/downloads.h"
 #include "shell/web_window.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ Shell::Shell(AppContext context, CommandTable commands)
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     profile_->installUrlSchemeHandler(asset_scheme,
                                       new AssetSchemeHandler(std::move(context.assets), this));
+    save_crm_downloads(*this);
 }
 
 Shell::~Shell() {

@@ -70,6 +70,12 @@ public:
         return found == managed_.end() ? nullptr : std::static_pointer_cast<T>(found->second);
     }
 
+signals:
+    // An installer is about to replace the program, which is on its way out; if it
+    // cannot start, the program stays.
+    void installer_launching();
+    void installer_not_launched();
+
 private:
     void forget_window(const QString& label, const QObject* gone);
 

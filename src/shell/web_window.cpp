@@ -2,7 +2,10 @@
 
 #include "platform/window_state.h"
 #include "shell/bridge.h"
+#include "shell/external_links.h"
 #include "shell/media_permissions.h"
+#include "shell/page_recovery.h"
+#include "shell/printing.h"
 #include "shell/shell.h"
 
 #include <QCloseEvent>
@@ -72,6 +75,9 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
         page->setBackgroundColor(Qt::transparent);
     }
     setPage(page);
+    recover_page_failures(*this, shell);
+    open_links_elsewhere(*page, shell);
+    print_on_request(*this);
 
     if (spec.resizable) {
         resize(spec.inner_size);

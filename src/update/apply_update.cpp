@@ -90,7 +90,9 @@ QCoro::Task<> apply_update(Shell& shell) {
     const QString path = to_qstring(*staged.installer_path);
     log_info(QStringLiteral("Lancement de l'installeur silencieux : %1").arg(path));
 
+    emit shell.installer_launching();
     if (const std::optional<QString> error = start_installer(path)) {
+        emit shell.installer_not_launched();
         log_error(QStringLiteral("Impossible de lancer l'installeur : %1").arg(*error));
         co_return;
     }

@@ -43,6 +43,7 @@ constexpr std::string_view crm_template = R"HTML(<!doctype html>
   <button id="btn-show_call_mini" data-command="show_call_mini">show_call_mini</button>
   <button id="btn-close_call_mini" data-command="close_call_mini">close_call_mini</button>
 </section>
+<section id="links">{{LINKS}}</section>
 <div id="out"></div>
 <script>
 (function () {
@@ -106,6 +107,13 @@ constexpr std::string_view crm_template = R"HTML(<!doctype html>
       window.runCommand(name, args).catch(function () {});
     });
   });
+  var runOnLoad = {{RUN}};
+  if (runOnLoad) {
+    window.addEventListener('load', function () {
+      window.runCommand(runOnLoad, sampleArgs[runOnLoad] ? sampleArgs[runOnLoad]() : undefined)
+        .catch(function () {});
+    });
+  }
 })();
 </script>
 </body>
@@ -296,7 +304,8 @@ std::string html_escape(std::string_view text) {
     return out;
 }
 
-std::string crm_page(const std::optional<std::string>& display_name, std::string_view sign_in_url) {
+std::string crm_page(const std::optional<std::string>& display_name, std::string_view sign_in_url,
+                     std::string_view run_on_load, std::string_view links) {
     std::string session;
     if (display_name) {
         session = "<h1 id=\"greeting\">Bonjour, " + html_escape(*display_name) + "</h1>";
@@ -308,6 +317,14 @@ std::string crm_page(const std::optional<std::string>& display_name, std::string
     std::string page(crm_template);
     replace_all(page, "{{STYLE}}", base_style);
     replace_all(page, "{{SESSION}}", session);
+    replace_all(page, "{{LINKS}}", links);
+    std::string run = "'";
+    for (const char c : run_on_load) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            run += c;
+        }
+    }
+    replace_all(page, "{{RUN}}", run + "'");
     return page;
 }
 

@@ -321,6 +321,11 @@ void DemoServer::install_routes() {
     auto crm = [this](const Request& req, Response& res) { handle_crm_page(req, res); };
     server_.Get("/travalto/", crm);
     server_.Get("/travalto/index\\.html", crm);
+    server_.Get("/travalto/fichier", [](const Request& req, Response& res) {
+        res.set_header("Content-Disposition",
+                       "attachment; filename=\"" + req.get_param_value("nom") + "\"");
+        res.set_content(std::string(demo_document), "application/pdf");
+    });
     server_.Get("/travalto", [](const Request& req, Response& res) {
         const std::size_t question = req.target.find('?');
         res.set_redirect("/travalto/" +
@@ -451,14 +456,24 @@ void DemoServer::handle_logout(const Request& req, Response& res) {
 }
 
 void DemoServer::handle_crm_page(const Request& req, Response& res) {
+    if (bool_setting(settings_.group("crm"), "drop_connection")) {
+        drop_connection(req.ssl);
+        send_empty(res, 500);
+        return;
+    }
     if (req.get_param_value("reset") == "1") {
         send_html(res, reset_page());
         return;
     }
     const auto account = session_account(req);
+    const json crm = settings_.group("crm");
+    const auto text = [&crm](const char* key) {
+        const auto found = crm.find(key);
+        return found != crm.end() && found->is_string() ? found->get<std::string>() : "";
+    };
     send_html(res,
               crm_page(account ? std::optional<std::string>(account->display_name) : std::nullopt,
-                       options_.allowed_origin + "/index.html"));
+                       options_.allowed_origin + "/index.html", text("run"), text("links")));
 }
 
 void DemoServer::handle_info(const Request& req, Response& res) {

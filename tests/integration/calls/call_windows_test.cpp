@@ -8,7 +8,7 @@
 #include "support/page_eval.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
-#include "tray/reveal.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QPointer>

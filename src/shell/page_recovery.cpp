@@ -1,0 +1,114 @@
+#include "shell/page_recovery.h"
+
+#include "logging/log.h"
+#include "shell/access.h"
+#include "shell/shell.h"
+#include "shell/web_window.h"
+
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
+#include <memory>
+
+namespace travalto {
+
+namespace {
+
+constexpr int max_returns_in_a_row = 3;
+
+QString termination_text(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
+    QString what;
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+        what = QStringLiteral("fin normale");
+        break;
+    case QWebEnginePage::AbnormalTerminationStatus:
+        what = QStringLiteral("fin anormale");
+        break;
+    case QWebEnginePage::CrashedTerminationStatus:
+        what = QStringLiteral("plantage");
+        break;
+    case QWebEnginePage::KilledTerminationStatus:
+        what = QStringLiteral("processus tué");
+        break;
+    }
+    return QStringLiteral("%1, code %2").arg(what).arg(exit_code);
+}
+
+// The server cannot be reached at all: no answer, a broken TLS session, an unknown name.
+// An answer with an error status is the CRM's own page and stays.
+bool server_unreachable(const QWebEngineLoadingInfo& info) {
+    constexpr int timed_out = -7; // net::ERR_TIMED_OUT, in the engine's internal range
+    constexpr int empty_response =
+        -324; // net::ERR_EMPTY_RESPONSE: the connection closed unanswered
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        return true;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        return info.errorCode() == empty_response;
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        return info.errorCode() == timed_out;
+    default:
+        return false;
+    }
+}
+
+void back_to_sign_in(WebWindow& window) {
+    // Not from inside the engine's own notification.
+    QTimer::singleShot(0, &window, [&window] {
+        window.load(QUrl(Shell::local_origin() + QStringLiteral("/index.html")));
+    });
+}
+
+} // namespace
+
+void recover_page_failures(WebWindow& window, Shell& shell) {
+    QWebEnginePage* page = window.page();
+    const bool is_main = window.label() == QLatin1String("main");
+    QObject::connect(
+        page, &QWebEnginePage::renderProcessTerminated, &window,
+        [&window, is_main](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
+            if (is_main) {
+                log_warn(QStringLiteral("Processus de la page principale terminé (%1) : retour à "
+                                        "la page de connexion")
+                             .arg(termination_text(status, exit_code)));
+                back_to_sign_in(window);
+            } else {
+                log_warn(QStringLiteral("Processus de la fenêtre %1 terminé (%2) : fenêtre fermée")
+                             .arg(window.label(), termination_text(status, exit_code)));
+                QTimer::singleShot(0, &window, &QWidget::close);
+            }
+        });
+    if (!is_main) {
+        return;
+    }
+    const QString server_origin = QString::fromStdString(shell.config().server_origin);
+    // The sign-in page hands over as soon as the session check answers. A server that
+    // answers that check but never serves the CRM would make a loop: after a few returns
+    // in a row the engine's error page stays.
+    auto returns_in_a_row = std::make_shared<int>(0);
+    QObject::connect(
+        page, &QWebEnginePage::loadingChanged, &window,
+        [&window, server_origin, returns_in_a_row](const QWebEngineLoadingInfo& info) {
+            if (url_origin(info.url()) != server_origin) {
+                return;
+            }
+            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+                *returns_in_a_row = 0;
+                return;
+            }
+            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus ||
+                !server_unreachable(info) || *returns_in_a_row >= max_returns_in_a_row) {
+                return;
+            }
+            ++*returns_in_a_row;
+            log_warn(QStringLiteral("CRM injoignable (%1) : retour à la page de connexion")
+                         .arg(info.errorString()));
+            back_to_sign_in(window);
+        });
+}
+
+} // namespace travalto

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace travalto {
+
+class Shell;
+class WebWindow;
+
+// Keeps a window usable when its page fails. The main window goes back to the local
+// sign-in page, whose session check and retries lead to the CRM again, when its page
+// process ends or the CRM cannot be reached; a call window whose page process ends
+// closes itself (the CRM can open it again).
+void recover_page_failures(WebWindow& window, Shell& shell);
+
+} // namespace travalto

@@ -1,0 +1,130 @@
+#include "desktop_program.h"
+
+#include "support/wait.h"
+#include "support/x11_probe.h"
+
+#include <QDir>
+
+namespace travalto::test {
+
+DesktopData::DesktopData() {
+    for (const char* dir : {"data", "cache", "config", "runtime", "Téléchargements"}) {
+        QDir(root_.path()).mkpath(QString::fromUtf8(dir));
+    }
+    QFile dirs(root_.path() + QStringLiteral("/config/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly)) {
+        dirs.write(QStringLiteral("XDG_DOWNLOAD_DIR=\"%1\"\n").arg(downloads_dir()).toUtf8());
+    }
+    QFile::setPermissions(root_.path() + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment DesktopData::environment(const DemoServer& server) const {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TRAVALTO_TEST_SERVER_ORIGIN"),
+                       QString::fromStdString(server.origin()));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root_.path() + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root_.path() + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       root_.path() + QStringLiteral("/runtime"));
+    return environment;
+}
+
+QString DesktopData::log_file() const {
+    return root_.path() + QStringLiteral("/data/fr.travalto.desktop/logs/Travalto.log");
+}
+
+QString DesktopData::downloads_dir() const {
+    return root_.path() + QStringLiteral("/Téléchargements");
+}
+
+DesktopProgram::DesktopProgram(const DesktopData& data, const DemoServer& server,
+                               const QProcessEnvironment& extra) {
+    auto environment = data.environment(server);
+    for (const QString& name : extra.keys()) {
+        environment.insert(name, extra.value(name));
+    }
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start(QStringLiteral(TEST_HOST), {});
+    process_.waitForStarted();
+}
+
+DesktopProgram::~DesktopProgram() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+QString DesktopProgram::out() {
+    out_ += QString::fromUtf8(process_.readAllStandardOutput());
+    return out_;
+}
+
+bool DesktopProgram::wait_for_line(const QString& text, std::chrono::milliseconds timeout) {
+    return wait_until([&] { return out().contains(text); }, timeout);
+}
+
+bool DesktopProgram::wait_for_exit(std::chrono::milliseconds timeout) {
+    return wait_until([&] { return process_.state() == QProcess::NotRunning; }, timeout);
+}
+
+std::vector<nlohmann::json> seen(const DemoServer& server, const std::string& method,
+                                 const std::string& path) {
+    std::vector<nlohmann::json> matching;
+    for (const auto& request : server.requests_to(path)) {
+        if (request.value("method", "") == method) {
+            matching.push_back(request);
+        }
+    }
+    return matching;
+}
+
+bool crm_loaded_with_session(const DemoServer& server) {
+    for (const auto& request : seen(server, "GET", "/travalto/")) {
+        if (request["headers"].value("cookie", "").find("travalto_session=") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void key(const QString& name) {
+    run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+}
+
+namespace {
+
+void type(const QString& text) {
+    run_tool(QStringLiteral("xdotool"),
+             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+}
+
+} // namespace
+
+bool sign_in(const DemoServer& server) {
+    // The sign-in view shows once `me` has answered 401; the user-name field then has the focus.
+    if (!wait_until([&] { return !seen(server, "GET", "/travalto/api.php").empty(); },
+                    std::chrono::seconds(60))) {
+        return false;
+    }
+    if (!wait_until([] { return !find_windows(QStringLiteral("^Travalto$")).isEmpty(); })) {
+        return false;
+    }
+    spin_for(std::chrono::milliseconds(800));
+    type(QStringLiteral("demo@travalto.fr"));
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("travalto-demo"));
+    key(QStringLiteral("Return"));
+    return wait_until([&] { return crm_loaded_with_session(server); }, std::chrono::seconds(60));
+}
+
+void clear_requests(const DemoServer& server) {
+    run_tool(QStringLiteral("curl"),
+             {QStringLiteral("-sk"), QStringLiteral("--data"), QString(),
+              QString::fromStdString(server.origin() + "/__control/requests/clear")});
+}
+
+} // namespace travalto::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "demo_server.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace travalto::test {
+
+// The user's desktop data (web profile, log, runtime directory), shared by the
+// program's starts within one test and fresh for every test. HOME stays the
+// session's, whose NSS database trusts the server double's certificate.
+class DesktopData {
+public:
+    DesktopData();
+    QProcessEnvironment environment(const DemoServer& server) const;
+    QString log_file() const;
+    QString downloads_dir() const;
+
+private:
+    QTemporaryDir root_;
+};
+
+// One start of the program against the server double, its standard output kept.
+class DesktopProgram {
+public:
+    DesktopProgram(const DesktopData& data, const DemoServer& server,
+                   const QProcessEnvironment& extra = {});
+    ~DesktopProgram();
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+    QString out();
+    bool wait_for_line(const QString& text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    bool wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QString out_;
+};
+
+inline const QString started_line =
+    QStringLiteral("[travalto_desktop][INFO] Travalto démarré — v0.1.22");
+
+// The server's recorded requests for one method and path.
+std::vector<nlohmann::json> seen(const DemoServer& server, const std::string& method,
+                                 const std::string& path);
+// True once the CRM application page was requested with the session cookie.
+bool crm_loaded_with_session(const DemoServer& server);
+// Signs in with the demo account through the sign-in page, as a user types it.
+bool sign_in(const DemoServer& server);
+// Clears the server's request log.
+void clear_requests(const DemoServer& server);
+
+void key(const QString& name);
+
+} // namespace travalto::test

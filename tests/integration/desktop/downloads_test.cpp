@@ -1,0 +1,72 @@
+// A document that the CRM page downloads lands in the downloads folder, numbered
+// instead of overwriting, announced by a toast and a log line, with no partial file left.
+#include "desktop_program.h"
+#include "toast_recorder.h"
+
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace travalto {
+namespace {
+
+using namespace std::chrono_literals;
+
+test::DemoServer* server = nullptr;
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Downloads, AreSavedUnderAFreeNameAndAnnounced) {
+    test::ToastRecorder toasts;
+    ASSERT_TRUE(toasts.ready());
+    test::DesktopData data;
+    const QDir folder(data.downloads_dir());
+    QFile earlier(folder.filePath(QStringLiteral("devis-7.pdf")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("un devis plus ancien");
+    earlier.close();
+
+    server->reset();
+    server->set(
+        {{"crm",
+          {{"links", "<script>location.href='/travalto/fichier?nom=devis-7.pdf'</script>"}}}});
+    test::DesktopProgram program(data, *server);
+    ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+
+    const QString saved = folder.filePath(QStringLiteral("devis-7 (1).pdf"));
+    ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][INFO] Téléchargement "
+                                                     "terminé : %1")
+                                          .arg(saved)))
+        << program.out().toStdString();
+    EXPECT_EQ(read(saved), QByteArray("%PDF-1.4\n% Devis de démonstration\n"));
+    EXPECT_EQ(read(folder.filePath(QStringLiteral("devis-7.pdf"))),
+              QByteArray("un devis plus ancien"));
+    EXPECT_EQ(folder.entryList(QDir::Files),
+              (QStringList{QStringLiteral("devis-7 (1).pdf"), QStringLiteral("devis-7.pdf")}));
+
+    ASSERT_TRUE(test::wait_until([&] { return !toasts.toasts().empty(); }));
+    EXPECT_EQ(toasts.toasts().front().value("summary", ""), "Téléchargement terminé");
+    EXPECT_EQ(toasts.toasts().front().value("body", ""), "devis-7 (1).pdf");
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    QCoreApplication qt(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::server = new travalto::test::DemoServer();
+    if (const std::string error = travalto::server->start(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    delete travalto::server;
+    return result;
+}

@@ -1,0 +1,123 @@
+// A page that dies or a CRM that cannot be reached: the main window goes back to the
+// sign-in page, which hands over to the CRM again; a call window closes itself.
+#include "desktop_program.h"
+
+#include "support/wait.h"
+#include "support/x11_probe.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace travalto {
+namespace {
+
+using namespace std::chrono_literals;
+
+test::DemoServer* server = nullptr;
+
+// The web engine's renderer processes among the descendants of a process.
+QList<qint64> renderers_of(qint64 root) {
+    QMap<qint64, qint64> parent_of;
+    QMap<qint64, QString> command_of;
+    const QString table = test::run_tool(
+        QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("pid=,ppid=,args=")});
+    for (const QString& line : table.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 3) {
+            parent_of.insert(fields[0].toLongLong(), fields[1].toLongLong());
+            command_of.insert(fields[0].toLongLong(), fields.mid(2).join(QLatin1Char(' ')));
+        }
+    }
+    QList<qint64> found;
+    for (auto it = command_of.cbegin(); it != command_of.cend(); ++it) {
+        if (!it.value().contains(QLatin1String("--type=renderer"))) {
+            continue;
+        }
+        for (qint64 up = parent_of.value(it.key()); up > 1; up = parent_of.value(up)) {
+            if (up == root) {
+                found << it.key();
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow) {
+    server->reset();
+    test::DesktopData data;
+    test::DesktopProgram program(data, *server);
+    server->set({{"crm", {{"run", "show_call_mini"}}}});
+    ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+    ASSERT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
+        << program.out().toStdString();
+    server->set({{"crm", {{"run", nullptr}}}});
+    ASSERT_TRUE(test::wait_until(
+        [] { return !test::find_windows(QStringLiteral("^Appel en cours$")).isEmpty(); }));
+
+    test::clear_requests(*server);
+    const QList<qint64> renderers = renderers_of(program.process().processId());
+    ASSERT_FALSE(renderers.isEmpty());
+    for (const qint64 pid : renderers) {
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+
+    EXPECT_TRUE(program.wait_for_line(
+        QStringLiteral("[travalto_desktop][WARN] Processus de la page principale terminé "
+                       "(processus tué, code 9) : retour à la page de connexion")))
+        << program.out().toStdString();
+    EXPECT_TRUE(program.wait_for_line(
+        QStringLiteral("[travalto_desktop][WARN] Processus de la fenêtre call-mini terminé "
+                       "(processus tué, code 9) : fenêtre fermée")))
+        << program.out().toStdString();
+    EXPECT_TRUE(test::wait_until(
+        [] { return test::find_windows(QStringLiteral("^Appel en cours$")).isEmpty(); }));
+    // Back through the sign-in page's session check into the CRM.
+    EXPECT_TRUE(test::wait_until(
+        [] {
+            return !test::seen(*server, "GET", "/travalto/api.php").empty() &&
+                   test::crm_loaded_with_session(*server);
+        },
+        60s));
+    EXPECT_EQ(program.process().state(), QProcess::Running);
+}
+
+TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers) {
+    server->reset();
+    test::DesktopData data;
+    {
+        test::DesktopProgram first(data, *server);
+        ASSERT_TRUE(test::sign_in(*server)) << first.out().toStdString();
+        ::kill(static_cast<pid_t>(first.process().processId()), SIGTERM);
+        ASSERT_TRUE(first.wait_for_exit());
+    }
+    server->set({{"crm", {{"drop_connection", true}}}});
+    test::clear_requests(*server);
+
+    test::DesktopProgram program(data, *server);
+    ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))
+        << program.out().toStdString();
+    EXPECT_TRUE(program.out().contains(QStringLiteral(") : retour à la page de connexion")));
+    // Once it answers again, the CRM page loads, and shows that it did by opening a call window.
+    server->set({{"crm", {{"drop_connection", false}, {"run", "show_call_mini"}}}});
+    EXPECT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
+        << program.out().toStdString();
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    QCoreApplication qt(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::server = new travalto::test::DemoServer();
+    if (const std::string error = travalto::server->start(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    delete travalto::server;
+    return result;
+}

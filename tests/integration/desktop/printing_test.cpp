@@ -1,0 +1,56 @@
+// window.print() in the CRM page opens the print dialog.
+#include "desktop_program.h"
+
+#include "support/wait.h"
+#include "support/x11_probe.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace travalto {
+namespace {
+
+using namespace std::chrono_literals;
+
+test::DemoServer* server = nullptr;
+
+TEST(Printing, WindowPrintOpensThePrintDialog) {
+    server->reset();
+    server->set({{"crm",
+                  {{"links", "<script>window.addEventListener('load', function () { "
+                             "window.print(); });</script>"}}}});
+    test::DesktopData data;
+    test::DesktopProgram program(data, *server);
+    ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+
+    ASSERT_TRUE(program.wait_for_line(QStringLiteral(
+        "[travalto_desktop][INFO] Impression demandée : boîte de dialogue d'impression ouverte")))
+        << program.out().toStdString();
+    QStringList dialogs;
+    ASSERT_TRUE(test::wait_until([&] {
+        dialogs = test::find_windows(QStringLiteral("^(Print|Imprimer)"));
+        return !dialogs.isEmpty();
+    }));
+    test::run_tool(QStringLiteral("wmctrl"),
+                   {QStringLiteral("-i"), QStringLiteral("-c"), dialogs.front()});
+    EXPECT_TRUE(test::wait_until(
+        [] { return test::find_windows(QStringLiteral("^(Print|Imprimer)")).isEmpty(); }));
+    EXPECT_EQ(program.process().state(), QProcess::Running);
+    EXPECT_EQ(test::find_windows(QStringLiteral("^Travalto$")).size(), 1);
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    QCoreApplication qt(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::server = new travalto::test::DemoServer();
+    if (const std::string error = travalto::server->start(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    delete travalto::server;
+    return result;
+}

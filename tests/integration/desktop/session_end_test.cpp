@@ -1,0 +1,77 @@
+// The system ends the program (log-out sends SIGTERM, a terminal SIGINT): it quits as
+// the tray's quit item does, and the web profile keeps a session signed in just before.
+#include "desktop_program.h"
+
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace travalto {
+namespace {
+
+using namespace std::chrono_literals;
+
+test::DemoServer* server = nullptr;
+
+struct Signal {
+    int number;
+    const char* name;
+};
+
+class SessionEnd : public ::testing::TestWithParam<Signal> {};
+
+TEST_P(SessionEnd, QuitsWithZeroAndLogsWhy) {
+    test::DesktopData data;
+    test::DesktopProgram program(data, *server);
+    ASSERT_TRUE(program.wait_for_line(test::started_line)) << program.out().toStdString();
+
+    ::kill(static_cast<pid_t>(program.process().processId()), GetParam().number);
+    ASSERT_TRUE(program.wait_for_exit());
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_TRUE(program.out().contains(
+        QStringLiteral("[travalto_desktop][INFO] Fin de session (%1) : fermeture de Travalto")
+            .arg(QLatin1String(GetParam().name))))
+        << program.out().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd,
+                         ::testing::Values(Signal{SIGTERM, "SIGTERM"}, Signal{SIGINT, "SIGINT"}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(SessionEndCookies, ASessionSignedInJustBeforeSigtermSurvivesIntoTheNextStart) {
+    server->reset();
+    test::DesktopData data;
+    {
+        test::DesktopProgram program(data, *server);
+        ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+        ::kill(static_cast<pid_t>(program.process().processId()), SIGTERM);
+        ASSERT_TRUE(program.wait_for_exit());
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process().exitCode(), 0);
+    }
+    test::clear_requests(*server);
+    test::DesktopProgram again(data, *server);
+    ASSERT_TRUE(test::wait_until([] { return test::crm_loaded_with_session(*server); }, 60s))
+        << again.out().toStdString();
+    EXPECT_TRUE(test::seen(*server, "POST", "/travalto/api.php").empty());
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    QCoreApplication qt(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::server = new travalto::test::DemoServer();
+    if (const std::string error = travalto::server->start(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    delete travalto::server;
+    return result;
+}
