@@ -7,7 +7,7 @@
 
 namespace travalto {
 
-QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
+QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config, NetworkAccess network) {
     // Copied before the first suspension: the caller's record may not outlive it.
     const std::string current_version = config.version;
     const std::string address = config.server_origin +
@@ -19,7 +19,7 @@ QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
     }
 
     const QByteArray accept = QByteArrayLiteral("*/*");
-    auto request = http_get(url, accept);
+    auto request = http_get(std::move(network), url, accept);
     auto response = co_await request;
     if (!response) {
         co_return response.failure();

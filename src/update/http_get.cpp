@@ -20,9 +20,9 @@ bool is_status_error(QNetworkReply::NetworkError error) {
 
 } // namespace
 
-QCoro::Task<Result<HttpResponse>> http_get(QUrl url, QByteArray accept) {
-    QNetworkAccessManager client;
-    client.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+QCoro::Task<Result<HttpResponse>> http_get(NetworkAccess network, QUrl url, QByteArray accept) {
+    const std::unique_ptr<QNetworkAccessManager> client = network();
+    client->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(max_redirects);
@@ -33,7 +33,7 @@ QCoro::Task<Result<HttpResponse>> http_get(QUrl url, QByteArray accept) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
 
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    std::unique_ptr<QNetworkReply> reply(client->get(request));
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

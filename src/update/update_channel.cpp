@@ -28,7 +28,7 @@ Result<void> verify_installer(const std::string& public_key, const std::string& 
 
 } // namespace
 
-Result<UpdateChannel> UpdateChannel::from_config(const AppConfig& config) {
+Result<UpdateChannel> UpdateChannel::from_config(const AppConfig& config, NetworkAccess network) {
     const std::string address =
         expand_endpoint(config.update_endpoint, kUpdateTarget, kUpdateArch, config.version);
     if (auto secure = check_endpoint_is_https(address); !secure) {
@@ -38,16 +38,17 @@ Result<UpdateChannel> UpdateChannel::from_config(const AppConfig& config) {
     if (!endpoint.isValid()) {
         return fail(endpoint.errorString().toStdString());
     }
-    return UpdateChannel(endpoint, config.update_pubkey, config.version);
+    return UpdateChannel(std::move(network), endpoint, config.update_pubkey, config.version);
 }
 
 QCoro::Task<Result<std::optional<Release>>> UpdateChannel::check() const {
     // Members are copied: the channel may be gone before the answer arrives.
+    const NetworkAccess network = network_;
     const QUrl endpoint = endpoint_;
     const std::string current_version = current_version_;
 
     const QByteArray accept = QByteArrayLiteral("application/json");
-    auto request = http_get(endpoint, accept);
+    auto request = http_get(network, endpoint, accept);
     auto response = co_await request;
     if (!response) {
         co_return response.failure();
@@ -64,6 +65,7 @@ QCoro::Task<Result<std::optional<Release>>> UpdateChannel::check() const {
 
 QCoro::Task<Result<QByteArray>> UpdateChannel::download(Release release,
                                                         std::function<void()> on_downloaded) const {
+    const NetworkAccess network = network_;
     const std::string public_key = public_key_;
 
     const QUrl url(QString::fromStdString(release.url), QUrl::StrictMode);
@@ -71,7 +73,7 @@ QCoro::Task<Result<QByteArray>> UpdateChannel::download(Release release,
         co_return fail(url.errorString().toStdString());
     }
     const QByteArray accept = QByteArrayLiteral("application/octet-stream");
-    auto request = http_get(url, accept);
+    auto request = http_get(network, url, accept);
     auto response = co_await request;
     if (!response) {
         co_return response.failure();

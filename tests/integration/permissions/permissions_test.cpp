@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -691,7 +692,8 @@ TEST(ProcessRelaunch, StartsTheProgramAgainThenExits) {
 int main(int argc, char** argv) {
     if (const QString marker = qEnvironmentVariable(travalto::relaunch_marker_variable);
         !marker.isEmpty()) {
-        QFile file(marker);
+        // Written aside and renamed into place: the test reads it as soon as it exists.
+        QSaveFile file(marker);
         if (!file.open(QIODevice::WriteOnly)) {
             return 3;
         }
@@ -700,7 +702,7 @@ int main(int argc, char** argv) {
             arguments << QString::fromLocal8Bit(argv[i]);
         }
         file.write(arguments.join(QLatin1Char('\n')).toUtf8());
-        return 0;
+        return file.commit() ? 0 : 3;
     }
     ::testing::InitGoogleTest(&argc, argv);
 
