@@ -72,7 +72,7 @@ xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
             nullptr),
         &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 // Qt's requests reach the server and the events already sent to this process are handled.
@@ -147,7 +147,7 @@ bool x11_selection_owned(const QString& selection) {
     const xcb_atom_t atom = intern_atom(x, selection.toLatin1().constData());
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom), nullptr), &std::free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    return owner && owner->owner != xcb_window_t{XCB_WINDOW_NONE};
 }
 
 } // namespace travalto::test
