@@ -8,7 +8,6 @@
 #include "shell/shell.h"
 #include "shell/web_window.h"
 
-#include <QDateTime>
 #include <QUrl>
 
 namespace travalto {
@@ -68,11 +67,6 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     }
     log_info(QString::fromUtf8(kind.created_line));
     return nlohmann::ordered_json(nullptr);
-}
-
-std::uint64_t now_ms() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    return now > 0 ? static_cast<std::uint64_t>(now) : 0;
 }
 
 CommandAnswer close_window(Shell& shell, const QString& label) {
@@ -138,7 +132,7 @@ QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, const CommandCaller&, nl
     }
     const OngoingCall call{room_id,
                            caller_name,
-                           started ? *started : now_ms(),
+                           started ? *started : shell.clock().now_ms(),
                            my_name.value_or("Vous"),
                            avatar_me.value_or(""),
                            avatar_peer.value_or("")};

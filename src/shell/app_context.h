@@ -1,12 +1,15 @@
 #pragma once
 
 #include "config/app_config.h"
+#include "shell/clock.h"
+#include "shell/network_access.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <map>
+#include <memory>
 
 namespace travalto {
 
@@ -18,6 +21,9 @@ struct AppContext {
     AppConfig config;
     AssetTable assets;
     QImage icon; // 32 x 32 RGBA, the window and tray picture
+    // Time and the update servers' client; empty: the system's clock, a plain client.
+    std::shared_ptr<Clock> clock;
+    NetworkAccess network;
 };
 
 } // namespace travalto

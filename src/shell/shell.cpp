@@ -14,7 +14,9 @@ namespace travalto {
 
 Shell::Shell(AppContext context, CommandTable commands)
     : config_(std::move(context.config))
-    , commands_(std::move(commands)) {
+    , commands_(std::move(commands))
+    , clock_(context.clock ? std::move(context.clock) : std::make_shared<SystemClock>())
+    , network_(context.network ? std::move(context.network) : plain_network_access()) {
     // The web engine reads its switches, set by AppBuilder, when the first profile is made.
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

@@ -46,6 +46,8 @@ public:
 
     const AppConfig& config() const { return config_; }
     const CommandTable& commands() const { return commands_; }
+    Clock& clock() const { return *clock_; }
+    const NetworkAccess& network() const { return network_; }
     QWebEngineProfile* profile() const { return profile_; }
 
     // The origin of the program's own embedded pages.
@@ -81,6 +83,8 @@ private:
 
     AppConfig config_;
     CommandTable commands_;
+    std::shared_ptr<Clock> clock_;
+    NetworkAccess network_;
     QWebEngineProfile* profile_ = nullptr;
     QMap<QString, QPointer<WebWindow>> windows_;
     QList<QPointer<WebWindow>> closing_; // closed, waiting for their deferred delete

@@ -1,12 +1,11 @@
 #include "update/apply_update.h"
 
 #include "logging/log.h"
+#include "shell/clock.h"
 #include "shell/shell.h"
 #include "update/pending_update.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDir>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -98,12 +97,7 @@ QCoro::Task<> apply_update(Shell& shell) {
     }
     shell.setProperty(launched_property, true);
     log_info(QStringLiteral("Installeur lancé, sortie de l'app"));
-    // A precise timer: a coarse one may fire a little before the 200 ms.
-    QTimer pause;
-    pause.setTimerType(Qt::PreciseTimer);
-    pause.setSingleShot(true);
-    pause.start(exit_delay);
-    co_await pause;
+    co_await shell.clock().sleep_for(exit_delay);
     shell.request_exit(0);
 }
 

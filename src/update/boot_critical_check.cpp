@@ -1,25 +1,24 @@
 #include "update/boot_critical_check.h"
 
 #include "logging/log.h"
+#include "shell/clock.h"
 #include "shell/shell.h"
 #include "update/fetch_update_info.h"
 #include "update/pending_update.h"
 #include "update/stage_update.h"
 #include "update/update_toasts.h"
 
-#include <QCoro/QCoroTimer>
-
 namespace travalto {
 
 QCoro::Task<> boot_critical_check(Shell& shell, std::shared_ptr<PendingUpdateCell> pending,
-                                  StagedHandler on_staged, std::chrono::milliseconds delay) {
-    co_await QCoro::sleepFor(delay);
+                                  StagedHandler on_staged) {
+    co_await shell.clock().sleep_for(boot_check_delay);
 
     if (pending->read().installer_path) {
         co_return;
     }
 
-    auto info = co_await fetch_update_info(shell.config());
+    auto info = co_await fetch_update_info(shell.config(), shell.network());
     if (!info) {
         log_warn(
             QStringLiteral("Boot check info failed: %1").arg(QString::fromStdString(info.error())));

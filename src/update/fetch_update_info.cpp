@@ -13,7 +13,7 @@ constexpr qint64 info_body_limit = 1 << 20;
 
 } // namespace
 
-QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
+QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config, NetworkAccess network) {
     // Copied before the first suspension: the caller's record may not outlive it.
     const std::string current_version = config.version;
     const std::string address = config.server_origin +
@@ -25,7 +25,8 @@ QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config) {
     }
 
     const QByteArray accept = QByteArrayLiteral("*/*");
-    auto request = http_get(url, accept, {info_body_limit, "info.php response larger than 1 MiB"});
+    auto request = http_get(std::move(network), url, accept,
+                            {info_body_limit, "info.php response larger than 1 MiB"});
     auto response = co_await request;
     if (!response) {
         co_return response.failure();

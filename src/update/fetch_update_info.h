@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "shell/network_access.h"
 #include "update/update_info.h"
 
 #include <QCoro/QCoroTask>
@@ -11,6 +12,6 @@ struct AppConfig;
 
 // Asks the update information endpoint about this build's version. The
 // request carries the fixed target and architecture of the Windows product.
-QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config);
+QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config, NetworkAccess network);
 
 } // namespace travalto

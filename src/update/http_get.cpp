@@ -144,9 +144,9 @@ QNetworkRequest plain_request(const QUrl& url, const QByteArray& accept) {
 
 } // namespace
 
-QCoro::Task<Result<int>> http_stream(QUrl url, QByteArray accept, BodyLimit limit,
-                                     BodyChunks chunks) {
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
+QCoro::Task<Result<int>> http_stream(NetworkAccess network, QUrl url, QByteArray accept,
+                                     BodyLimit limit, BodyChunks chunks) {
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> client(network().release());
     client->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     // A child of the client: it goes with it.
     QNetworkReply* reply = client->get(plain_request(url, accept));
@@ -164,7 +164,8 @@ QCoro::Task<Result<int>> http_stream(QUrl url, QByteArray accept, BodyLimit limi
     co_return transfer.outcome();
 }
 
-QCoro::Task<Result<HttpResponse>> http_get(QUrl url, QByteArray accept, BodyLimit limit) {
+QCoro::Task<Result<HttpResponse>> http_get(NetworkAccess network, QUrl url, QByteArray accept,
+                                           BodyLimit limit) {
     QByteArray body;
     BodyChunks collect = [&body](std::span<const std::uint8_t> bytes) -> Result<void> {
         body.append(reinterpret_cast<const char*>(bytes.data()),
@@ -174,7 +175,8 @@ QCoro::Task<Result<HttpResponse>> http_get(QUrl url, QByteArray accept, BodyLimi
     // Tasks are named: GCC 12 destroys the temporaries of a co_await
     // expression twice.
     auto streaming =
-        http_stream(std::move(url), std::move(accept), std::move(limit), std::move(collect));
+        http_stream(std::move(network), std::move(url), std::move(accept), std::move(limit),
+                    std::move(collect));
     auto status = co_await streaming;
     if (!status) {
         co_return status.failure();

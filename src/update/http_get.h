@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "shell/network_access.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -28,7 +29,7 @@ struct HttpResponse {
 // with its text.
 using BodyChunks = std::function<Result<void>(std::span<const std::uint8_t>)>;
 
-// One GET on a client of its own: no cookie, no credential, no time-out.
+// One GET on a client of its own, made by `network`: no cookie, no credential, no time-out.
 // Redirects are followed at most 10 in a row and never from https to http.
 //
 // Once a status line is in, the status is the answer, whatever the client
@@ -36,11 +37,12 @@ using BodyChunks = std::function<Result<void>(std::span<const std::uint8_t>)>;
 // is refused with its text: at once when its Content-Length says so, else as
 // soon as it grows past the limit. A connection, TLS, redirect or read
 // failure yields the client's own error text.
-QCoro::Task<Result<HttpResponse>> http_get(QUrl url, QByteArray accept, BodyLimit limit);
+QCoro::Task<Result<HttpResponse>> http_get(NetworkAccess network, QUrl url, QByteArray accept,
+                                           BodyLimit limit);
 
 // The same GET, handing a 2xx body to `chunks` as it arrives instead of
 // holding it: memory stays bounded whatever its size. Yields the status.
-QCoro::Task<Result<int>> http_stream(QUrl url, QByteArray accept, BodyLimit limit,
-                                     BodyChunks chunks);
+QCoro::Task<Result<int>> http_stream(NetworkAccess network, QUrl url, QByteArray accept,
+                                     BodyLimit limit, BodyChunks chunks);
 
 } // namespace travalto

@@ -55,7 +55,7 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
     if (!pending) {
         co_return fail("no pending-update state is registered");
     }
-    auto channel = UpdateChannel::from_config(shell.config());
+    auto channel = UpdateChannel::from_config(shell.config(), shell.network());
     if (!channel) {
         co_return channel.failure();
     }

@@ -52,7 +52,7 @@ Result<void> verify_file(const MinisignPublicKey& key, const MinisignSignature& 
 
 } // namespace
 
-Result<UpdateChannel> UpdateChannel::from_config(const AppConfig& config) {
+Result<UpdateChannel> UpdateChannel::from_config(const AppConfig& config, NetworkAccess network) {
     const std::string address =
         expand_endpoint(config.update_endpoint, kUpdateTarget, kUpdateArch, config.version);
     if (auto secure = check_endpoint_is_https(address); !secure) {
@@ -62,16 +62,17 @@ Result<UpdateChannel> UpdateChannel::from_config(const AppConfig& config) {
     if (!endpoint.isValid()) {
         return fail(endpoint.errorString().toStdString());
     }
-    return UpdateChannel(endpoint, config.update_pubkey, config.version);
+    return UpdateChannel(std::move(network), endpoint, config.update_pubkey, config.version);
 }
 
 QCoro::Task<Result<std::optional<Release>>> UpdateChannel::check() const {
     // Members are copied: the channel may be gone before the answer arrives.
+    const NetworkAccess network = network_;
     const QUrl endpoint = endpoint_;
     const std::string current_version = current_version_;
 
     const QByteArray accept = QByteArrayLiteral("application/json");
-    auto request = http_get(endpoint, accept,
+    auto request = http_get(network, endpoint, accept,
                             {manifest_body_limit, "The release JSON from the remote is larger "
                                                   "than 1 MiB"});
     auto response = co_await request;
@@ -90,6 +91,7 @@ QCoro::Task<Result<std::optional<Release>>> UpdateChannel::check() const {
 
 QCoro::Task<Result<void>> UpdateChannel::download(Release release, std::filesystem::path target,
                                                   std::function<void()> on_downloaded) const {
+    const NetworkAccess network = network_;
     const std::string public_key = public_key_;
 
     const QUrl url(QString::fromStdString(release.url), QUrl::StrictMode);
@@ -121,7 +123,7 @@ QCoro::Task<Result<void>> UpdateChannel::download(Release release, std::filesyst
     // Tasks and futures are named: GCC 12 destroys the temporaries of a
     // co_await expression twice.
     auto request = http_stream(
-        url, accept,
+        network, url, accept,
         {installer_body_limit, "Download request failed: the installer is larger than 1 GiB"},
         std::move(take));
     auto status = co_await request;

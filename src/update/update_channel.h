@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "shell/network_access.h"
 #include "update/release_manifest.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,7 @@ struct AppConfig;
 class UpdateChannel {
 public:
     // Fails when the configured endpoint cannot be used (not https, not a URL).
-    static Result<UpdateChannel> from_config(const AppConfig& config);
+    static Result<UpdateChannel> from_config(const AppConfig& config, NetworkAccess network);
 
     // Nothing when the server has no release newer than the running version.
     QCoro::Task<Result<std::optional<Release>>> check() const;
@@ -34,11 +35,14 @@ public:
                                        std::function<void()> on_downloaded) const;
 
 private:
-    UpdateChannel(QUrl endpoint, std::string public_key, std::string current_version)
-        : endpoint_(std::move(endpoint))
+    UpdateChannel(NetworkAccess network, QUrl endpoint, std::string public_key,
+                  std::string current_version)
+        : network_(std::move(network))
+        , endpoint_(std::move(endpoint))
         , public_key_(std::move(public_key))
         , current_version_(std::move(current_version)) {}
 
+    NetworkAccess network_;
     QUrl endpoint_;
     std::string public_key_;
     std::string current_version_;

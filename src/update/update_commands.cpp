@@ -10,7 +10,7 @@ namespace travalto {
 
 QCoro::Task<CommandAnswer> check_for_updates_command(Shell& shell, const CommandCaller&,
                                                      nlohmann::json) {
-    auto info = co_await fetch_update_info(shell.config());
+    auto info = co_await fetch_update_info(shell.config(), shell.network());
     if (!info) {
         co_return info.failure();
     }

@@ -1,7 +1,18 @@
 #include "support/x11_probe.h"
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace travalto::test {
 
@@ -69,6 +80,93 @@ QSize x11_screen_size() {
         return pattern.match(info).captured(1).toInt();
     };
     return {number("Width"), number("Height")};
+}
+
+namespace {
+
+xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Qt's requests reach the server and the events already sent to this process are handled.
+void sync_own_connection() {
+    if (qGuiApp) {
+        QGuiApplication::sync();
+    }
+}
+
+} // namespace
+
+bool window_manager_sync() {
+    sync_own_connection();
+    int screen_number = 0;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, &screen_number), &xcb_disconnect);
+    xcb_connection_t* x = connection.get();
+    if (xcb_connection_has_error(x)) {
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
+    for (; screen_number > 0; --screen_number) {
+        xcb_screen_next(&screens);
+    }
+    const xcb_screen_t* screen = screens.data;
+    const xcb_atom_t request = intern_atom(x, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = intern_atom(x, "_NET_FRAME_EXTENTS");
+
+    const xcb_window_t probe = xcb_generate_id(x);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = request;
+    xcb_send_event(x, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    pollfd readable{xcb_get_file_descriptor(x), POLLIN, 0};
+    while (!deadline.hasExpired()) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+            const auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            const bool answered = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                  changed->window == probe && changed->atom == extents;
+            std::free(event);
+            if (answered) {
+                sync_own_connection();
+                return true;
+            }
+        }
+        if (xcb_connection_has_error(x)) {
+            return false;
+        }
+        poll(&readable, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return false;
+}
+
+bool x11_selection_owned(const QString& selection) {
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    xcb_connection_t* x = connection.get();
+    if (xcb_connection_has_error(x)) {
+        return false;
+    }
+    const xcb_atom_t atom = intern_atom(x, selection.toLatin1().constData());
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom), nullptr), &std::free);
+    return owner && owner->owner != xcb_window_t{XCB_WINDOW_NONE};
 }
 
 } // namespace travalto::test

@@ -25,4 +25,14 @@ QString x11_property(const QString& window_id, const QString& property);
 // The size of the X screen (the root window) in device pixels.
 QSize x11_screen_size();
 
+// Returns once the window manager has handled what this process asked of the X server
+// and every request that reached the server before (a tool's move, resize or minimize):
+// it asks the manager for the frame extents of a throwaway window and waits for the
+// answer, which the manager gives in the order of its requests; then lets Qt handle
+// the events that came of it. False: no answer in 20 s.
+bool window_manager_sync();
+
+// Whether some client owns the X selection, e.g. "_NET_SYSTEM_TRAY_S0" once a tray runs.
+bool x11_selection_owned(const QString& selection);
+
 } // namespace travalto::test

@@ -233,7 +233,10 @@ describe('each state looks right', () => {
     const { page } = s;
     try {
       await eventually(async () => assert.equal(await page.evaluate(() => document.activeElement.id), 'username'));
-      await page.waitForTimeout(250); // focus transition
+      // The focus ring's transition runs to its end before the picture.
+      await page.evaluate(() =>
+        Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => null))),
+      );
       const png = await shoot(page, 'login');
       const card = await box(page, '#login');
       const btn = await box(page, '#loginBtn');

@@ -5,6 +5,7 @@
 #include "shell/app_builder.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
+#include "support/manual_clock.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
@@ -322,7 +323,8 @@ TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
         physical(logical_screen().width() - 346, logical_screen().height() - 266, 330, 200);
     EXPECT_TRUE(test::wait_until([&] { return test::x11_geometry(id) == expected; }));
     expect_floating_state(id);
-    test::spin_for(std::chrono::milliseconds(300));
+    // Had the window manager given it the focus, Qt would know it by now.
+    ASSERT_TRUE(test::window_manager_sync());
     EXPECT_NE(QApplication::activeWindow(), shell().window(QStringLiteral("call-mini")));
     EXPECT_EQ(shell()
                   .window(QStringLiteral("call-mini"))
@@ -331,6 +333,20 @@ TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
                   .toString(QUrl::FullyEncoded),
               QStringLiteral("https://127.0.0.1:9/travalto/floating-call.html?room=r&name=Zo%C3%A9"
                              "&started=0&me=Vous&avMe=&avPeer="));
+}
+
+TEST_F(CallWindows, TheMiniWindowsCallStartsNowByTheShellsClockUnlessGiven) {
+    const auto answer =
+        invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"));
+    ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+    // The test's clock stands still at 2026-12-15 09:00:00 UTC.
+    EXPECT_EQ(shell()
+                  .window(QStringLiteral("call-mini"))
+                  ->page()
+                  ->requestedUrl()
+                  .toString(QUrl::FullyEncoded),
+              QStringLiteral("https://127.0.0.1:9/travalto/floating-call.html?room=r&name=n"
+                             "&started=1797325200000&me=Vous&avMe=&avPeer="));
 }
 
 TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
@@ -400,7 +416,8 @@ TEST_F(CallWindows, ArgumentErrorsReachThePageAndOpenNothing) {
         EXPECT_FALSE(answer.fulfilled) << c.args;
         EXPECT_EQ(answer.value.toString(), QString::fromUtf8(c.error));
     }
-    test::spin_for(std::chrono::milliseconds(300));
+    // A command that goes through after them: whatever the refused ones set off ran before it.
+    ASSERT_TRUE(invoke(QStringLiteral("app_version")).fulfilled);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
     EXPECT_EQ(shell().window(QStringLiteral("incoming-call")), nullptr);
     EXPECT_EQ(shell().window(QStringLiteral("call-mini")), nullptr);
@@ -444,6 +461,7 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     travalto::AppContext context = travalto::test::blank_page_context(QStringLiteral("/crm.html"));
+    context.clock = std::make_shared<travalto::test::ManualClock>();
     auto built = travalto::AppBuilder()
                      .commands(travalto::program_commands())
                      .build(argc, argv, std::move(context));

@@ -12,8 +12,10 @@
 #include "page_ops/shell_integration_plugin.h"
 #include "shell/app_builder.h"
 #include "shell/web_window.h"
+#include "support/notification_sync.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
+#include "support/x11_probe.h"
 #include "toast_recorder.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -243,8 +246,9 @@ TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
         std::sort(called.begin(), called.end());
         EXPECT_EQ(called, registered);
 
-        // Nothing happened: the window is as it was, no dialog, no record.
-        test::spin_for(std::chrono::milliseconds(300));
+        // Nothing happened: the window is as it was, no dialog, no record. Whatever the calls
+        // set off has reached Qt and the window manager by now.
+        ASSERT_TRUE(test::window_manager_sync());
         ASSERT_EQ(app->shell().window(QString::fromLatin1(c.label)), window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->isMinimized());
@@ -401,7 +405,9 @@ TEST(ShellIntegration, OpensLinksAndFilesWithTheSystemOnlyForLocalPages) {
     const QString refusal = QStringLiteral("Operation opener.open not allowed from origin ") +
                             origin_text(Origin::server);
     EXPECT_EQ(text_of(test::eval_async(remote, click_links)), refusal + QLatin1Char('|') + refusal);
-    test::spin_for(std::chrono::milliseconds(300));
+    // As on the local page above, the clicks are handled before the calls that follow them
+    // are answered; only what is still posted remains.
+    QCoreApplication::processEvents();
     EXPECT_EQ(recorder.urls.size(), 0);
     EXPECT_EQ(remote->url().toString(), page_of(Origin::server));
 
@@ -457,7 +463,8 @@ TEST(Dialogs, AlertAndConfirmAreNativeDialogsOnLocalPagesOnly) {
     EXPECT_EQ(text_of(seen), QStringLiteral("undefined / Operation dialog.confirm not allowed from "
                                             "origin ") +
                                  origin_text(Origin::server));
-    test::spin_for(std::chrono::milliseconds(300));
+    // A box is opened before the call's answer; only what is still posted remains.
+    QCoreApplication::processEvents();
     EXPECT_EQ(visible_box(), nullptr);
 }
 
@@ -484,7 +491,10 @@ TEST(Notifications, WebNotificationsAreToastsOnLocalPagesOnly) {
         const permission = await Notification.requestPermission();
         return permission + '|' + Notification.permission;)"))),
               QStringLiteral("denied|denied"));
-    test::spin_for(std::chrono::milliseconds(800));
+    // A toast would have been sent before the permission's answer; the service has
+    // handled everything sent before this call.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::notification_service_sync());
     EXPECT_TRUE(toasts.toasts().empty());
 }
 
@@ -658,7 +668,7 @@ TEST(ProcessExit, OnlyLocalPagesEndTheProgram) {
     {
         // An exit requested above would make this loop end at once, or with 5.
         QEventLoop loop;
-        QTimer::singleShot(300, &loop, [&] { loop.exit(0); });
+        QTimer::singleShot(0, &loop, [&] { loop.exit(0); });
         EXPECT_EQ(loop.exec(), 0);
     }
 
@@ -682,7 +692,13 @@ TEST(ProcessRelaunch, StartsTheProgramAgainThenExits) {
                                          ".relaunch().catch(e => e);"))),
               QStringLiteral("Operation process.relaunch not allowed from origin ") +
                   origin_text(Origin::server));
-    test::spin_for(std::chrono::milliseconds(500));
+    {
+        // A relaunch starts the program again and asks for the exit in one step: without
+        // an exit request this loop ends with its own code, and nothing was started.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] { loop.exit(0); });
+        EXPECT_EQ(loop.exec(), 0);
+    }
     EXPECT_FALSE(QFile::exists(marker));
 
     QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
@@ -707,7 +723,8 @@ TEST(ProcessRelaunch, StartsTheProgramAgainThenExits) {
 int main(int argc, char** argv) {
     if (const QString marker = qEnvironmentVariable(travalto::relaunch_marker_variable);
         !marker.isEmpty()) {
-        QFile file(marker);
+        // Written aside and renamed into place: the test reads it as soon as it exists.
+        QSaveFile file(marker);
         if (!file.open(QIODevice::WriteOnly)) {
             return 3;
         }
@@ -716,7 +733,7 @@ int main(int argc, char** argv) {
             arguments << QString::fromLocal8Bit(argv[i]);
         }
         file.write(arguments.join(QLatin1Char('\n')).toUtf8());
-        return 0;
+        return file.commit() ? 0 : 3;
     }
     ::testing::InitGoogleTest(&argc, argv);
 

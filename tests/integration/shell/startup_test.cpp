@@ -98,7 +98,7 @@ TEST(Startup, OpensTheMainWindowCentredWithItsSizeAndMinimum) {
 
     test::run_tool(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), id,
                                                QStringLiteral("600"), QStringLiteral("400")});
-    test::spin_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(test::window_manager_sync());
     const QRect shrunk = test::x11_geometry(id);
     EXPECT_GE(shrunk.width(), 1024);
     EXPECT_GE(shrunk.height(), 700);
@@ -137,9 +137,3 @@ TEST(Startup, AnUnopenableLogIsFatalWithItsMessage) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -151,9 +151,3 @@ TEST_F(SignIn, NoLogLineOrStoredFileHoldsThePassword) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,7 @@
 // Toasts as the session's notification service receives them: a recording
 // service owns org.freedesktop.Notifications on the test's own session bus.
 #include "platform/toast.h"
+#include "support/notification_sync.h"
 #include "support/wait.h"
 #include "update/update_toasts.h"
 
@@ -117,13 +118,15 @@ TEST(Toasts, AreDroppedWhenNoServiceListensAndWorkOnceOneDoes) {
     clock.start();
     notify_update_ready("0.1.23");
     EXPECT_LT(clock.elapsed(), 500);
-    test::spin_for(std::chrono::milliseconds(300));
+    // A call to the bus behind the toast: the bus has dealt with the toast before it answers.
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.Notifications")));
 
     Recorder recorder;
     ASSERT_TRUE(recorder.ready());
     notify_up_to_date("0.1.22");
     ASSERT_TRUE(recorder.wait_for(1));
-    test::spin_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::notification_service_sync());
     EXPECT_EQ(recorder.toasts(),
               std::vector<nlohmann::json>{
                   toast("Travalto · à jour", "Vous utilisez la dernière version (v0.1.22).")});
@@ -131,9 +134,3 @@ TEST(Toasts, AreDroppedWhenNoServiceListensAndWorkOnceOneDoes) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -60,7 +60,8 @@ TEST(TrayProgram, DocksItsIconAndQuitsWithZeroFromTheMenu) {
                   QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                   QStringLiteral("--height"), QStringLiteral("32")});
     ASSERT_TRUE(host.process().waitForStarted(10000)) << "trayer is needed (scripts/setup)";
-    test::spin_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(test::wait_until(
+        [] { return test::x11_selection_owned(QStringLiteral("_NET_SYSTEM_TRAY_S0")); }));
 
     Running program(QStringLiteral(TRAVALTO_DESKTOP_BINARY), {});
     ASSERT_TRUE(test::wait_until([&] { return program.out().contains(started_line); }))
@@ -78,7 +79,7 @@ TEST(TrayProgram, DocksItsIconAndQuitsWithZeroFromTheMenu) {
                     QStringLiteral("3")});
     ASSERT_TRUE(test::wait_until([&] { return program_windows().size() > windows_before; }))
         << "no menu opened on the right click";
-    test::spin_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::window_manager_sync());
     // The last item of the menu is "Quitter".
     test::run_tool(QStringLiteral("xdotool"),
                    {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
@@ -91,9 +92,3 @@ TEST(TrayProgram, DocksItsIconAndQuitsWithZeroFromTheMenu) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -84,7 +84,7 @@ WebWindow* open_window(const QString& label, bool frameless = false) {
     }
     EXPECT_TRUE(test::wait_loaded((*created)->page()));
     EXPECT_TRUE(test::wait_until([&] { return (*created)->isVisible(); }));
-    test::spin_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(test::window_manager_sync());
     return *created;
 }
 
@@ -112,7 +112,7 @@ bool minimized_on_x11(const QWidget* window) {
 // Iconifies the window through the window manager, as the user's minimize button does.
 void minimize(WebWindow* window) {
     // Earlier window requests must reach the window manager first.
-    test::spin_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::window_manager_sync());
     test::run_tool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), x11_id(window)});
     ASSERT_TRUE(test::wait_until([&] { return minimized_on_x11(window) && window->isMinimized(); }))
         << test::x11_net_wm_state(x11_id(window)).join(QLatin1Char(',')).toStdString() << " qt "
@@ -131,8 +131,7 @@ bool comes_back_forward(WebWindow* window) {
 }
 
 bool stays_minimized(WebWindow* window) {
-    test::spin_for(std::chrono::milliseconds(400));
-    return minimized_on_x11(window) && window->isMinimized();
+    return test::window_manager_sync() && minimized_on_x11(window) && window->isMinimized();
 }
 
 // The window Qt docks into the tray: it exists only while a tray holds the icon.
@@ -227,7 +226,7 @@ TEST(TrayIcon, RealClicksRevealOnTheLeftAndOpenTheMenuOnTheRight) {
     minimize(main);
     click_icon(1);
     EXPECT_TRUE(comes_back_forward(main));
-    test::spin_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::window_manager_sync());
     EXPECT_FALSE(menu()->isVisible());
 
     minimize(main);
@@ -318,7 +317,7 @@ TEST(TrayMenu, QuitEndsTheLoopWithZeroWhileACallWindowIsOpen) {
     EXPECT_FALSE(call.isNull()) << "the loop ended because windows closed, not because of quit";
     EXPECT_NE(shell().window(QStringLiteral("main")), nullptr);
     call->close();
-    test::spin_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(test::wait_until([&] { return call.isNull(); }));
 }
 
 TEST(FocusMainWindow, ResolvesNullFromAPageAndRevealsWithoutLogging) {
@@ -348,7 +347,7 @@ TEST(FocusMainWindow, ResolvesNullFromAPageAndRevealsWithoutLogging) {
     EXPECT_TRUE(comes_back_forward(main));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
     call->close();
-    test::spin_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(test::wait_until([] { return !shell().window(QStringLiteral("incoming-call")); }));
 }
 
 TEST(Reveal, WithoutAMainWindowDoesNothing) {
@@ -366,7 +365,7 @@ TEST(Reveal, WithoutAMainWindowDoesNothing) {
         QStringLiteral("return await window.__TRAVALTO__.invoke('focus_main_window');"));
     EXPECT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
     EXPECT_TRUE(answer.value.isNull());
-    test::spin_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::window_manager_sync());
 
     EXPECT_EQ(shell().window(QStringLiteral("main")), nullptr);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows_before);

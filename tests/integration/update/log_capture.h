@@ -12,9 +12,6 @@ public:
     static void install();
     static QStringList lines();
     static void clear();
-    // Milliseconds since install() when `line` was recorded (-1: never), and now.
-    static qint64 time_of(const QString& line);
-    static qint64 now();
 };
 
 } // namespace travalto::test

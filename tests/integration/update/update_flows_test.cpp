@@ -6,6 +6,8 @@
 #include "toast_recorder.h"
 
 #include "shell/app_builder.h"
+#include "support/manual_clock.h"
+#include "support/notification_sync.h"
 #include "support/qt_print.h"
 #include "support/wait.h"
 #include "update/apply_update.h"
@@ -19,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -55,6 +56,7 @@ using namespace std::chrono_literals;
 Application* app = nullptr;
 test::DemoServer* server = nullptr;
 test::ToastRecorder* recorder = nullptr;
+test::ManualClock* clock = nullptr;
 std::shared_ptr<PendingUpdateCell> pending;
 
 const QString installer_log = QDir::temp().filePath(QStringLiteral("demo-installer.log"));
@@ -89,7 +91,7 @@ template <class T> Result<T> finish(QCoro::Task<Result<T>> task) {
 }
 
 Result<UpdateInfo> fetch() {
-    return finish(fetch_update_info(shell().config()));
+    return finish(fetch_update_info(shell().config(), shell().network()));
 }
 
 Result<StagingOutcome> stage(StagingCaller caller = StagingCaller::ManualCheck) {
@@ -119,10 +121,10 @@ std::vector<json> toasts_seen() {
     return seen;
 }
 
-// Waits for `count` toasts, then a little longer to catch any extra one.
+// Waits for `count` toasts, then until every toast sent so far has arrived, to catch any extra one.
 std::vector<json> toasts_after_flow(std::size_t count) {
     test::wait_until([&] { return recorder->toasts().size() >= count; }, 10s);
-    test::spin_for(400ms);
+    EXPECT_TRUE(test::notification_service_sync());
     return toasts_seen();
 }
 
@@ -536,7 +538,7 @@ TEST_F(SignedUpdateChannel, RefusesAnEndpointThatIsNotHttps) {
     config.update_endpoint = "http://127.0.0.1:" + std::to_string(server->port()) +
                              "/updates/check.php?target={{target}}&arch={{arch}}"
                              "&version={{current_version}}";
-    const auto channel = UpdateChannel::from_config(config);
+    const auto channel = UpdateChannel::from_config(config, shell().network());
     ASSERT_FALSE(channel.ok());
     EXPECT_EQ(channel.error(),
               "The configured updater endpoint must use a secure protocol like `https`.");
@@ -806,8 +808,12 @@ QString critical_line(const QString& version) {
         .arg(version);
 }
 
-void run_boot_check(StagedCalls& calls, std::chrono::milliseconds delay = 0ms) {
-    QCoro::waitFor(boot_critical_check(shell(), pending, calls.handler(), delay));
+// Starts the check, lets its four seconds pass on the test's clock and waits for its end.
+void run_boot_check(StagedCalls& calls) {
+    auto check = boot_critical_check(shell(), pending, calls.handler());
+    ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
+    clock->advance(4000ms);
+    QCoro::waitFor(check);
 }
 
 TEST_F(BootCriticalCheck, DoesNothingButLogWithoutACriticalRelease) {
@@ -895,13 +901,16 @@ TEST_F(BootCriticalCheck, LogsAnUnreachableServer) {
 TEST_F(BootCriticalCheck, AsksOnlyAfterFourSeconds) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}});
     StagedCalls calls;
-    QElapsedTimer clock;
-    clock.start();
     auto task = boot_critical_check(shell(), pending, calls.handler());
-    test::spin_for(3500ms);
+    ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
+    clock->advance(3999ms);
+    // Still waiting one millisecond before its time: nothing asked yet.
+    EXPECT_EQ(clock->sleepers(), std::vector<std::chrono::milliseconds>{4000ms});
+    EXPECT_FALSE(task.isReady());
     EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
+    clock->advance(1ms);
+    EXPECT_TRUE(clock->sleepers().empty());
     ASSERT_TRUE(test::wait_until([&] { return !calls.versions.empty(); }, 20s));
-    EXPECT_GE(clock.elapsed(), 4000);
     EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
     EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
@@ -911,9 +920,11 @@ TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}});
     StagedCalls boot_calls;
     auto boot = boot_critical_check(shell(), pending, boot_calls.handler());
+    ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
     StagedCalls manual_calls;
     QCoro::waitFor(manual_update_check(shell(), pending, manual_calls.handler()));
     ASSERT_EQ(manual_calls.versions, std::vector<std::string>{"0.1.23"});
+    clock->advance(4000ms);
     QCoro::waitFor(boot);
 
     EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
@@ -1025,7 +1036,7 @@ TEST_F(DownloadAndInstall, RejectsWhenNothingIsNewerOrStagingFails) {
                            QStringLiteral("INFO Téléchargement v0.1.23…"),
                            QStringLiteral("INFO Téléchargement terminé")}));
     EXPECT_EQ(record(), PendingUpdate{});
-    test::spin_for(300ms);
+    // Nothing staged, so nothing was launched: no launch line above and no installer run.
     EXPECT_TRUE(installer_launches().isEmpty());
 }
 
@@ -1060,12 +1071,24 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
     qputenv("TRAVALTO_DEMO_INSTALLER_LOG", installer_log.toUtf8());
 
     const QString launched = QStringLiteral("INFO Installeur lancé, sortie de l'app");
+    // Once the pause before the exit starts, the test's clock moves a millisecond per turn
+    // of the event loop: the exit comes at the clock time the program waited for.
+    std::optional<std::chrono::system_clock::time_point> pause_start;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [] { clock->advance(1ms); });
+    const auto on_sleep = QObject::connect(clock, &test::ManualClock::sleep_started, [&] {
+        if (!pause_start && test::LogCapture::lines().contains(launched)) {
+            pause_start = clock->now();
+            ticks.start(0);
+        }
+    });
     const int code = exit_code_of([] {
         QCoro::connect(
             download_and_install_update_command(shell(), CommandCaller{}, json::object()), qApp,
             [](const CommandAnswer&) {});
     });
-    const qint64 exit_time = test::LogCapture::now();
+    ticks.stop();
+    QObject::disconnect(on_sleep);
 
     EXPECT_EQ(code, 0);
     const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
@@ -1077,9 +1100,10 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
                            QStringLiteral("INFO Lancement de l'installeur silencieux : ") + path,
                            launched}));
     EXPECT_EQ(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 2u);
-    const qint64 pause = exit_time - test::LogCapture::time_of(launched);
-    EXPECT_GE(pause, 200);
-    EXPECT_LT(pause, 2000);
+    ASSERT_TRUE(pause_start.has_value());
+    const auto pause = clock->now() - *pause_start;
+    EXPECT_GE(pause, 200ms);
+    EXPECT_LT(pause, 2000ms);
 
     ASSERT_TRUE(test::wait_until([] { return installer_launches().size() == 1; }, 10s));
     EXPECT_TRUE(installer_launches().front().endsWith(QStringLiteral("argc=1 args=[\"/S\"]")))
@@ -1089,9 +1113,12 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
         test::wait_until([] { return file_bytes(installer_log).contains("done pid="); }, 10s));
     EXPECT_EQ(installer_launches().size(), 1);
 
-    // The launch is under way: choosing the apply item again starts nothing more.
+    // The launch is under way: choosing the apply item again starts nothing more (an
+    // attempt would log its launch line before starting the installer).
+    test::LogCapture::clear();
     QCoro::waitFor(apply_update(shell()));
-    test::spin_for(1500ms);
+    EXPECT_TRUE(test::LogCapture::lines().isEmpty())
+        << test::LogCapture::lines().join('|').toStdString();
     EXPECT_EQ(installer_launches().size(), 1);
 }
 
@@ -1107,7 +1134,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", started.c_str());
         return 2;
     }
+    auto clock = std::make_shared<travalto::test::ManualClock>();
     travalto::AppContext context;
+    context.clock = clock;
     context.config = travalto::config_for_origin(server.origin());
     context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
     auto pending = std::make_shared<travalto::PendingUpdateCell>();
@@ -1124,6 +1153,7 @@ int main(int argc, char** argv) {
     travalto::app = built->get();
     travalto::server = &server;
     travalto::recorder = &recorder;
+    travalto::clock = clock.get();
     travalto::pending = pending;
     const int result = RUN_ALL_TESTS();
     travalto::app = nullptr;

@@ -1,0 +1,11 @@
+#include "shell/network_access.h"
+
+#include <QNetworkAccessManager>
+
+namespace travalto {
+
+NetworkAccess plain_network_access() {
+    return [] { return std::make_unique<QNetworkAccessManager>(); };
+}
+
+} // namespace travalto
