@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
 #include <QTimer>
 #include <nlohmann/json.hpp>
 #include <sodium.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -85,7 +87,8 @@ int run_child(const std::string& origin, const std::string& target) {
     QCoreApplication app(argc, argv);
     travalto::AppConfig config = travalto::config_for_origin(origin);
     config.update_pubkey = to_base64(read_text(PUBLIC_KEY));
-    auto channel = travalto::UpdateChannel::from_config(config);
+    auto channel = travalto::UpdateChannel::from_config(
+        config, [] { return std::make_unique<QNetworkAccessManager>(); });
     if (!channel) {
         std::fprintf(stderr, "%s\n", channel.error().c_str());
         return 1;

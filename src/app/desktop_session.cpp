@@ -4,9 +4,9 @@
 #include "logging/log.h"
 #include "platform/session_end.h"
 #include "shell/app_builder.h"
+#include "shell/main_window.h"
 #include "shell/shell.h"
 #include "shell/web_window.h"
-#include "shell/main_window.h"
 
 namespace travalto {
 

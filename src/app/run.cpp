@@ -1,7 +1,7 @@
 #include "app/run.h"
 
-#include "app/embedded_context.h"
 #include "app/desktop_session.h"
+#include "app/embedded_context.h"
 #include "app/program_commands.h"
 #include "app/setup_hook.h"
 #include "app/single_instance.h"

@@ -1,10 +1,10 @@
 #include "shell/downloads.h"
 
 #include "logging/log.h"
-#include "shell/download_name.h"
-#include "shell/access.h"
-#include "shell/shell.h"
 #include "platform/toast.h"
+#include "shell/access.h"
+#include "shell/download_name.h"
+#include "shell/shell.h"
 
 #include <QDir>
 #include <QFile>

@@ -174,9 +174,8 @@ QCoro::Task<Result<HttpResponse>> http_get(NetworkAccess network, QUrl url, QByt
     };
     // Tasks are named: GCC 12 destroys the temporaries of a co_await
     // expression twice.
-    auto streaming =
-        http_stream(std::move(network), std::move(url), std::move(accept), std::move(limit),
-                    std::move(collect));
+    auto streaming = http_stream(std::move(network), std::move(url), std::move(accept),
+                                 std::move(limit), std::move(collect));
     auto status = co_await streaming;
     if (!status) {
         co_return status.failure();

@@ -3,13 +3,13 @@
 #include "app/program_commands.h"
 #include "calls/call_commands.h"
 #include "shell/app_builder.h"
+#include "shell/main_window.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/manual_clock.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
-#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QPointer>
