@@ -234,7 +234,8 @@ public:
     const std::string& origin() const { return origin_; }
 
     bool set(const std::string& patch) const {
-        return run_program({"curl", "-sf", "--cacert", ca(), "-X", "POST",
+        return run_program({"curl", "-sf", "--cacert", ca(), "-X", "POST", "-H",
+                            "Content-Type: application/json", "-H", "X-Travalto-Control: 1",
                             origin_ + "/__control/set", "-d", patch},
                            nullptr)
             .has_value();

@@ -123,7 +123,10 @@ bool sign_in(const DemoServer& server) {
 
 void clear_requests(const DemoServer& server) {
     run_tool(QStringLiteral("curl"),
-             {QStringLiteral("-sk"), QStringLiteral("--data"), QString(),
+             {QStringLiteral("-sk"), QStringLiteral("-H"),
+              QStringLiteral("Content-Type: application/json"), QStringLiteral("-H"),
+              QStringLiteral("X-Travalto-Control: 1"), QStringLiteral("--data"),
+              QStringLiteral("{}"),
               QString::fromStdString(server.origin() + "/__control/requests/clear")});
 }
 
