@@ -38,7 +38,7 @@ def translated_arguments(arguments, shim: Path):
         if word in ("-o", "-c"):
             next(words)
             continue
-        if word in ("-fPIC", "-g") or word.startswith("-fsanitize"):
+        if word in ("-fPIC", "-g", "-Winvalid-pch") or word.startswith("-fsanitize"):
             continue
         if word in ("-I", "-isystem"):
             word += next(words)
@@ -51,7 +51,8 @@ def translated_arguments(arguments, shim: Path):
             kept += [prefix, folder]
             continue
         kept.append(word)
-    return kept + ["-isystem", str(shim)]
+    # A precompiled header made by the host compiler does not fit: mingw reads its text instead.
+    return kept + ["-Wno-invalid-pch", "-isystem", str(shim)]
 
 
 def main() -> int:
@@ -66,6 +67,7 @@ def main() -> int:
 
     entries = json.loads((build / "compile_commands.json").read_text())
     units = {}
+    all_units = {}
     for entry in entries:
         file = Path(entry["file"]).resolve()
         arguments = entry.get("arguments") or shlex.split(entry["command"])
@@ -77,15 +79,19 @@ def main() -> int:
             relative = str(file.relative_to(source_root))
         else:
             continue
+        all_units[file] = (entry["directory"], arguments)
         if not in_windows_build(relative):
             continue
         units[file] = (entry["directory"], arguments)
 
-    # Windows-only sources next to the files of the Windows build, compiled with their options.
+    # Windows-only sources next to the files of the Windows build, compiled with the options of
+    # their Linux twin where there is one (same target), else of a neighbour.
     for file, (directory, arguments) in list(units.items()):
         for candidate in file.parent.glob("*.cpp"):
             if candidate.name.endswith(WINDOWS_ONLY_SUFFIXES) and candidate not in units:
-                units[candidate] = (directory, arguments)
+                stem = candidate.name.rsplit("_", 1)[0]
+                twin = candidate.with_name(stem + "_linux.cpp")
+                units[candidate] = all_units.get(twin, (directory, arguments))
 
     def check(item):
         file, (directory, arguments) = item

@@ -1,3 +1,6 @@
+// What the staging file guarantees on a shared POSIX temporary folder: a new private file,
+// no planted link followed. (The Windows temporary folder is the user's own.)
+#ifndef _WIN32
 #include "update/staging_file.h"
 
 #include <gtest/gtest.h>
@@ -120,3 +123,4 @@ TEST_F(StagingFileTest, AFailedRenameReportsTheSystemTextAndLeavesNothing) {
 
 } // namespace
 } // namespace travalto
+#endif
