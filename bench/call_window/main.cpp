@@ -98,7 +98,7 @@ CommandTable timed_commands(OpenProbe** probe) {
     for (const char* name : {"show_incoming_call", "show_call_mini"}) {
         CommandHandler inner = *table.find(name);
         table.add(name,
-                  [inner, probe](Shell& shell, const CommandCaller& caller, nlohmann::json args) {
+                  [inner, probe](Shell& shell, CommandCaller caller, nlohmann::json args) {
                       return timed(inner, *probe, shell, caller, std::move(args));
                   });
     }

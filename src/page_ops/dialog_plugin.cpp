@@ -5,6 +5,7 @@
 #include "shell/shell.h"
 #include "shell/web_window.h"
 
+#include <QCoro/QCoroSignal>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,36 +59,38 @@ QMessageBox* open_box(const PageCall& call, QMessageBox::Icon icon, const Dialog
     return box;
 }
 
-void show_message(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+QCoro::Task<PageAnswer> show_message(PageCall call, nlohmann::json args) {
     const PageArgs reader(call.operation.toStdString(), args);
     auto text = read_text(call, reader);
     if (!text) {
-        reply(text.failure());
-        return;
+        co_return text.failure();
     }
     auto icon = read_icon(reader);
     if (!icon) {
-        reply(icon.failure());
-        return;
+        co_return icon.failure();
     }
     QMessageBox* box = open_box(call, *icon, *text, QMessageBox::Ok);
-    QObject::connect(box, &QDialog::finished, box, [reply] { reply(nlohmann::json(nullptr)); });
     box->open();
+    co_await qCoro(box, &QDialog::finished);
+    co_return nlohmann::json(nullptr);
 }
 
-void ask_confirmation(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+QCoro::Task<PageAnswer> ask_confirmation(PageCall call, nlohmann::json args) {
     auto text = read_text(call, PageArgs(call.operation.toStdString(), args));
     if (!text) {
-        reply(text.failure());
-        return;
+        co_return text.failure();
     }
     QMessageBox* box =
         open_box(call, QMessageBox::Question, *text, QMessageBox::Ok | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Ok);
-    QObject::connect(box, &QDialog::finished, box, [box, reply] {
-        reply(nlohmann::json(box->clickedButton() == box->button(QMessageBox::Ok)));
+    // Read before the box goes: it deletes itself once closed.
+    auto confirmed = std::make_shared<bool>(false);
+    QObject::connect(box, &QDialog::finished, box, [box, confirmed] {
+        *confirmed = box->clickedButton() == box->button(QMessageBox::Ok);
     });
     box->open();
+    co_await qCoro(box, &QDialog::finished);
+    co_return nlohmann::json(*confirmed);
 }
 
 const char* dialog_script = R"JS(
