@@ -88,7 +88,8 @@ int renderers() {
 QCoro::Task<CommandAnswer> timed(CommandHandler inner, OpenProbe* probe, Shell& shell,
                                  CommandCaller caller, nlohmann::json args) {
     probe->command_started();
-    CommandAnswer answer = co_await inner(shell, caller, std::move(args));
+    QCoro::Task<CommandAnswer> running = inner(shell, std::move(caller), std::move(args));
+    CommandAnswer answer = co_await running;
     probe->command_returned();
     co_return answer;
 }

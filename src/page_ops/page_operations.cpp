@@ -13,8 +13,11 @@ namespace {
 // Takes the operation by value: the frame keeps it alive while it runs.
 QCoro::Task<CommandAnswer> run_operation(PageOperation operation, Shell& shell,
                                          CommandCaller caller, nlohmann::json args) {
-    PageAnswer answer = co_await operation(
-        PageCall{shell, caller.window, QString::fromStdString(caller.name)}, std::move(args));
+    // Named first: temporaries inside a co_await expression are destroyed twice by some
+    // compilers.
+    const PageCall call{shell, caller.window, QString::fromStdString(caller.name)};
+    QCoro::Task<PageAnswer> running = operation(call, std::move(args));
+    PageAnswer answer = co_await running;
     if (!answer) {
         co_return answer.failure();
     }
