@@ -98,10 +98,9 @@ CommandTable timed_commands(OpenProbe** probe) {
     CommandTable table = program_commands();
     for (const char* name : {"show_incoming_call", "show_call_mini"}) {
         CommandHandler inner = *table.find(name);
-        table.add(name,
-                  [inner, probe](Shell& shell, CommandCaller caller, nlohmann::json args) {
-                      return timed(inner, *probe, shell, caller, std::move(args));
-                  });
+        table.add(name, [inner, probe](Shell& shell, CommandCaller caller, nlohmann::json args) {
+            return timed(inner, *probe, shell, caller, std::move(args));
+        });
     }
     return table;
 }

@@ -84,8 +84,7 @@ CommandAnswer close_window(Shell& shell, const QString& label) {
 
 } // namespace
 
-QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller,
-                                              nlohmann::json args) {
+QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller, nlohmann::json args) {
     std::string room_id, caller_name;
     std::optional<std::string> caller_sub, avatar_url;
     CommandArgs reader("show_incoming_call", args);

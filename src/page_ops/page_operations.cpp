@@ -55,15 +55,16 @@ PageOperations::PageOperations(Shell& shell)
              },
          .warn_on_refusal = false,
          .not_found = QStringLiteral("Operation %1 not found"),
-         .too_large = QStringLiteral("invalid args for operation `%1`: not valid JSON or too large"),
+         .too_large =
+             QStringLiteral("invalid args for operation `%1`: not valid JSON or too large"),
          .not_json = QStringLiteral("invalid args for operation `%1`: not valid JSON or too large"),
          .handlers = {}});
 }
 
 void PageOperations::add(std::string name, PageOperation operation) {
     shell_.commands().add_to(family, std::move(name),
-                             [operation = std::move(operation)](
-                                 Shell& shell, CommandCaller caller, nlohmann::json args) {
+                             [operation = std::move(operation)](Shell& shell, CommandCaller caller,
+                                                                nlohmann::json args) {
                                  return run_operation(operation, shell, std::move(caller),
                                                       std::move(args));
                              });
@@ -83,9 +84,9 @@ PageOperations& page_operations(Shell& shell) {
     add_window_operations(*table);
     add_log_operation(*table);
     shell.manage(table);
-    shell.add_page_extension({QString::fromLatin1(PageOperations::family.data(),
-                                                  PageOperations::family.size()),
-                              [table = table.get()] { return table->page_scripts(); }});
+    shell.add_page_extension(
+        {QString::fromLatin1(PageOperations::family.data(), PageOperations::family.size()),
+         [table = table.get()] { return table->page_scripts(); }});
     return *table;
 }
 

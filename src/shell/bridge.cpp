@@ -63,17 +63,17 @@ void Bridge::call(const QString& document, int id, const QString& family, const 
     }
     CommandCaller caller{window_label_.toStdString(), page_url.toString().toStdString(),
                          command.toStdString(), window_};
-    QCoro::connect(handler->second(shell_, std::move(caller), std::move(args)), this,
-                   [this, document, id](const CommandAnswer& result) {
-                       if (result) {
-                           answer(document, id, true,
-                                  QString::fromStdString(result->dump(
-                                      -1, ' ', false,
-                                      nlohmann::ordered_json::error_handler_t::replace)));
-                       } else {
-                           answer(document, id, false, QString::fromStdString(result.error()));
-                       }
-                   });
+    QCoro::connect(
+        handler->second(shell_, std::move(caller), std::move(args)), this,
+        [this, document, id](const CommandAnswer& result) {
+            if (result) {
+                answer(document, id, true,
+                       QString::fromStdString(result->dump(
+                           -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+            } else {
+                answer(document, id, false, QString::fromStdString(result.error()));
+            }
+        });
 }
 
 void Bridge::answer(const QString& document, int id, bool ok, const QString& payload) {
@@ -89,10 +89,11 @@ QString bridge_script(const QList<PageScript>& page_scripts) {
     const QString channel_js = QString::fromUtf8(channel_source.readAll());
     QString extensions;
     for (const PageScript& script : page_scripts) {
-        extensions += QStringLiteral("try { (function (call) {\n%1\n})(caller(%2, 'operation')); "
-                                     "} catch (error) {}\n")
-                          .arg(script.body, QString::fromStdString(
-                                                nlohmann::json(script.family.toStdString()).dump()));
+        extensions +=
+            QStringLiteral("try { (function (call) {\n%1\n})(caller(%2, 'operation')); "
+                           "} catch (error) {}\n")
+                .arg(script.body,
+                     QString::fromStdString(nlohmann::json(script.family.toStdString()).dump()));
     }
     // One channel per page: a second QWebChannel on the transport would take
     // its messages away from the first. Sub-frames get no transport at all.

@@ -17,18 +17,17 @@ Shell::Shell(AppContext context, CommandTable commands)
     : config_(std::move(context.config))
     , commands_(std::move(commands)) {
     const QString server_origin = url_origin(QUrl(QString::fromStdString(config_.server_origin)));
-    commands_.define(CommandTable::commands,
-                     {.access =
-                          [server_origin](const QString& name, const QString&,
-                                          const QString& page_origin) {
-                              return check_command_origin(name, page_origin, server_origin);
-                          },
-                      .warn_on_refusal = true,
-                      .not_found = QStringLiteral("Command %1 not found"),
-                      .too_large = QStringLiteral(
-                          "invalid args for command `%1`: arguments exceed %2 bytes"),
-                      .not_json = QStringLiteral("invalid args for command `%1`: not valid JSON"),
-                      .handlers = {}});
+    commands_.define(
+        CommandTable::commands,
+        {.access =
+             [server_origin](const QString& name, const QString&, const QString& page_origin) {
+                 return check_command_origin(name, page_origin, server_origin);
+             },
+         .warn_on_refusal = true,
+         .not_found = QStringLiteral("Command %1 not found"),
+         .too_large = QStringLiteral("invalid args for command `%1`: arguments exceed %2 bytes"),
+         .not_json = QStringLiteral("invalid args for command `%1`: not valid JSON"),
+         .handlers = {}});
     // The web engine reads its switches when the first profile is made.
     withhold_media_prompt_bypass();
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);

@@ -8,8 +8,7 @@
 
 namespace travalto {
 
-QCoro::Task<CommandAnswer> check_for_updates_command(Shell& shell, CommandCaller,
-                                                     nlohmann::json) {
+QCoro::Task<CommandAnswer> check_for_updates_command(Shell& shell, CommandCaller, nlohmann::json) {
     auto info = co_await fetch_update_info(shell.config());
     if (!info) {
         co_return info.failure();

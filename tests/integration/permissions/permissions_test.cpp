@@ -350,9 +350,12 @@ TEST(PageAccess, NavigatingFromTheCrmToAForeignOriginLeavesTheBridgeUnusable) {
 // not settle the new document's call that carries the same id.
 TEST(DocumentAnswers, ALateAnswerGoesOnlyToTheDocumentThatAsked) {
     const auto release = [](const char* version) {
-        return nlohmann::json{{"available", true},   {"current_version", "0.1.22"},
-                              {"new_version", version}, {"kind", "minor"},
-                              {"critical", false},   {"notes", "Corrections"},
+        return nlohmann::json{{"available", true},
+                              {"current_version", "0.1.22"},
+                              {"new_version", version},
+                              {"kind", "minor"},
+                              {"critical", false},
+                              {"notes", "Corrections"},
                               {"pub_date", "2026-12-01T09:00:00Z"}};
     };
     const QString ask = QStringLiteral(

@@ -132,8 +132,8 @@ TEST(CallArgs, OptionalIntTakesWholeNumbersWithinInt) {
     };
     for (const auto& c : cases) {
         const json args = json::parse(std::string(R"({"code":)") + c.value + "}");
-        const auto code = CallArgs("operation", "process.exit", args, NullKey::is_absent)
-                              .optional_int("code", 0);
+        const auto code =
+            CallArgs("operation", "process.exit", args, NullKey::is_absent).optional_int("code", 0);
         if (c.reason) {
             ASSERT_FALSE(code) << c.value;
             EXPECT_EQ(code.error(),
