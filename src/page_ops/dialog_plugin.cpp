@@ -52,7 +52,6 @@ Result<QMessageBox::Icon> read_icon(const PageArgs& args) {
 QMessageBox* open_box(const PageCall& call, QMessageBox::Icon icon, const DialogText& text,
                       QMessageBox::StandardButtons buttons) {
     auto* box = new QMessageBox(icon, text.title, text.message, buttons, call.window.data());
-    box->setAttribute(Qt::WA_DeleteOnClose);
     if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
         cancel->setText(QStringLiteral("Annuler"));
     }
@@ -71,7 +70,9 @@ QCoro::Task<PageAnswer> show_message(PageCall call, nlohmann::json args) {
     }
     QMessageBox* box = open_box(call, *icon, *text, QMessageBox::Ok);
     box->open();
+    // The box stays until the answer is read: the awaited signal is delivered through it.
     co_await qCoro(box, &QDialog::finished);
+    box->deleteLater();
     co_return nlohmann::json(nullptr);
 }
 
@@ -83,14 +84,11 @@ QCoro::Task<PageAnswer> ask_confirmation(PageCall call, nlohmann::json args) {
     QMessageBox* box =
         open_box(call, QMessageBox::Question, *text, QMessageBox::Ok | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Ok);
-    // Read before the box goes: it deletes itself once closed.
-    auto confirmed = std::make_shared<bool>(false);
-    QObject::connect(box, &QDialog::finished, box, [box, confirmed] {
-        *confirmed = box->clickedButton() == box->button(QMessageBox::Ok);
-    });
     box->open();
     co_await qCoro(box, &QDialog::finished);
-    co_return nlohmann::json(*confirmed);
+    const bool confirmed = box->clickedButton() == box->button(QMessageBox::Ok);
+    box->deleteLater();
+    co_return nlohmann::json(confirmed);
 }
 
 const char* dialog_script = R"JS(
