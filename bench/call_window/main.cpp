@@ -88,7 +88,8 @@ int renderers() {
 QCoro::Task<CommandAnswer> timed(CommandHandler inner, OpenProbe* probe, Shell& shell,
                                  CommandCaller caller, nlohmann::json args) {
     probe->command_started();
-    CommandAnswer answer = co_await inner(shell, caller, std::move(args));
+    QCoro::Task<CommandAnswer> running = inner(shell, std::move(caller), std::move(args));
+    CommandAnswer answer = co_await running;
     probe->command_returned();
     co_return answer;
 }
@@ -97,10 +98,9 @@ CommandTable timed_commands(OpenProbe** probe) {
     CommandTable table = program_commands();
     for (const char* name : {"show_incoming_call", "show_call_mini"}) {
         CommandHandler inner = *table.find(name);
-        table.add(name,
-                  [inner, probe](Shell& shell, const CommandCaller& caller, nlohmann::json args) {
-                      return timed(inner, *probe, shell, caller, std::move(args));
-                  });
+        table.add(name, [inner, probe](Shell& shell, CommandCaller caller, nlohmann::json args) {
+            return timed(inner, *probe, shell, caller, std::move(args));
+        });
     }
     return table;
 }

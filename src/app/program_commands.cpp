@@ -10,7 +10,7 @@ namespace travalto {
 namespace {
 
 // Answers the running version as a JSON string. Never fails, logs nothing.
-QCoro::Task<CommandAnswer> app_version_command(Shell& shell, const CommandCaller&, nlohmann::json) {
+QCoro::Task<CommandAnswer> app_version_command(Shell& shell, CommandCaller, nlohmann::json) {
     co_return nlohmann::ordered_json(shell.config().version);
 }
 

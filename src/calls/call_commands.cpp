@@ -78,8 +78,7 @@ CommandAnswer close_window(Shell& shell, const QString& label) {
 
 } // namespace
 
-QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, const CommandCaller&,
-                                              nlohmann::json args) {
+QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller, nlohmann::json args) {
     std::string room_id, caller_name;
     std::optional<std::string> caller_sub, avatar_url;
     CommandArgs reader("show_incoming_call", args);
@@ -107,11 +106,11 @@ QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, const CommandCaller&
         address, position);
 }
 
-QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, const CommandCaller&, nlohmann::json) {
+QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, CommandCaller, nlohmann::json) {
     co_return close_window(shell, incoming_label);
 }
 
-QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, const CommandCaller&, nlohmann::json args) {
+QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, CommandCaller, nlohmann::json args) {
     std::string room_id, caller_name;
     std::optional<std::uint64_t> started;
     std::optional<std::string> my_name, avatar_me, avatar_peer;
@@ -146,7 +145,7 @@ QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, const CommandCaller&, nl
         address, position);
 }
 
-QCoro::Task<CommandAnswer> close_call_mini(Shell& shell, const CommandCaller&, nlohmann::json) {
+QCoro::Task<CommandAnswer> close_call_mini(Shell& shell, CommandCaller, nlohmann::json) {
     co_return close_window(shell, mini_label);
 }
 

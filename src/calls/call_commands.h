@@ -4,13 +4,11 @@
 
 namespace travalto {
 
-QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, const CommandCaller& caller,
+QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller caller,
                                               nlohmann::json args);
-QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, const CommandCaller& caller,
+QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, CommandCaller caller,
                                                nlohmann::json args);
-QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, const CommandCaller& caller,
-                                          nlohmann::json args);
-QCoro::Task<CommandAnswer> close_call_mini(Shell& shell, const CommandCaller& caller,
-                                           nlohmann::json args);
+QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, CommandCaller caller, nlohmann::json args);
+QCoro::Task<CommandAnswer> close_call_mini(Shell& shell, CommandCaller caller, nlohmann::json args);
 
 } // namespace travalto

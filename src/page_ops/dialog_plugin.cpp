@@ -5,6 +5,7 @@
 #include "shell/shell.h"
 #include "shell/web_window.h"
 
+#include <QCoro/QCoroSignal>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -51,43 +52,43 @@ Result<QMessageBox::Icon> read_icon(const PageArgs& args) {
 QMessageBox* open_box(const PageCall& call, QMessageBox::Icon icon, const DialogText& text,
                       QMessageBox::StandardButtons buttons) {
     auto* box = new QMessageBox(icon, text.title, text.message, buttons, call.window.data());
-    box->setAttribute(Qt::WA_DeleteOnClose);
     if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
         cancel->setText(QStringLiteral("Annuler"));
     }
     return box;
 }
 
-void show_message(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+QCoro::Task<PageAnswer> show_message(PageCall call, nlohmann::json args) {
     const PageArgs reader(call.operation.toStdString(), args);
     auto text = read_text(call, reader);
     if (!text) {
-        reply(text.failure());
-        return;
+        co_return text.failure();
     }
     auto icon = read_icon(reader);
     if (!icon) {
-        reply(icon.failure());
-        return;
+        co_return icon.failure();
     }
     QMessageBox* box = open_box(call, *icon, *text, QMessageBox::Ok);
-    QObject::connect(box, &QDialog::finished, box, [reply] { reply(nlohmann::json(nullptr)); });
     box->open();
+    // The box stays until the answer is read: the awaited signal is delivered through it.
+    co_await qCoro(box, &QDialog::finished);
+    box->deleteLater();
+    co_return nlohmann::json(nullptr);
 }
 
-void ask_confirmation(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+QCoro::Task<PageAnswer> ask_confirmation(PageCall call, nlohmann::json args) {
     auto text = read_text(call, PageArgs(call.operation.toStdString(), args));
     if (!text) {
-        reply(text.failure());
-        return;
+        co_return text.failure();
     }
     QMessageBox* box =
         open_box(call, QMessageBox::Question, *text, QMessageBox::Ok | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Ok);
-    QObject::connect(box, &QDialog::finished, box, [box, reply] {
-        reply(nlohmann::json(box->clickedButton() == box->button(QMessageBox::Ok)));
-    });
     box->open();
+    co_await qCoro(box, &QDialog::finished);
+    const bool confirmed = box->clickedButton() == box->button(QMessageBox::Ok);
+    box->deleteLater();
+    co_return nlohmann::json(confirmed);
 }
 
 const char* dialog_script = R"JS(

@@ -7,17 +7,15 @@ Q_LOGGING_CATEGORY(page_log, "webview", QtInfoMsg)
 namespace travalto {
 
 void add_log_operation(PageOperations& table) {
-    table.add("log.write", [](const PageCall& call, const nlohmann::json& args, PageReply reply) {
+    table.add("log.write", [](PageCall call, nlohmann::json args) {
         const PageArgs reader(call.operation.toStdString(), args);
         auto level = reader.required_string("level");
         if (!level) {
-            reply(level.failure());
-            return;
+            return answer_now(level.failure());
         }
         auto message = reader.required_string("message");
         if (!message) {
-            reply(message.failure());
-            return;
+            return answer_now(message.failure());
         }
         const QString text = QString::fromStdString(*message);
         if (*level == "trace" || *level == "debug") {
@@ -29,10 +27,10 @@ void add_log_operation(PageOperations& table) {
         } else if (*level == "error") {
             qCCritical(page_log).noquote() << text;
         } else {
-            reply(fail("invalid args `level` for operation `log.write`: unknown level " + *level));
-            return;
+            return answer_now(
+                fail("invalid args `level` for operation `log.write`: unknown level " + *level));
         }
-        reply(nlohmann::json(nullptr));
+        return answer_now(nlohmann::json(nullptr));
     });
 }
 

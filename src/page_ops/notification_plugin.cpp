@@ -8,20 +8,18 @@ namespace travalto {
 
 namespace {
 
-void show_notification(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+QCoro::Task<PageAnswer> show_notification(PageCall call, nlohmann::json args) {
     const PageArgs reader(call.operation.toStdString(), args);
     auto title = reader.required_string("title");
     if (!title) {
-        reply(title.failure());
-        return;
+        return answer_now(title.failure());
     }
     auto body = reader.optional_string("body");
     if (!body) {
-        reply(body.failure());
-        return;
+        return answer_now(body.failure());
     }
     show_toast(QString::fromStdString(*title), QString::fromStdString(body->value_or("")));
-    reply(nlohmann::json(nullptr));
+    return answer_now(nlohmann::json(nullptr));
 }
 
 // The permission a page sees follows the shell's own decision: a refused
@@ -61,9 +59,7 @@ Result<void> NotificationPlugin::initialize(Shell& shell) {
     PageOperations& table = page_operations(shell);
     table.add("notification.show", show_notification);
     table.add("notification.is_permission_granted",
-              [](const PageCall&, const nlohmann::json&, PageReply reply) {
-                  reply(nlohmann::json(true));
-              });
+              [](PageCall, nlohmann::json) { return answer_now(nlohmann::json(true)); });
     table.add_page_script(QString::fromUtf8(notification_script));
     return {};
 }

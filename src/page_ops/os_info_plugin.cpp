@@ -26,10 +26,9 @@ Result<void> OsInfoPlugin::initialize(Shell& shell) {
         {"os.arch", &OsInfo::arch},
         {"os.exe_extension", &OsInfo::exe_extension}};
     for (const auto& [operation, field] : facts) {
-        table.add(operation,
-                  [value = info_.*field](const PageCall&, const nlohmann::json&, PageReply reply) {
-                      reply(nlohmann::json(value));
-                  });
+        table.add(operation, [value = info_.*field](PageCall, nlohmann::json) {
+            return answer_now(nlohmann::json(value));
+        });
     }
     return {};
 }

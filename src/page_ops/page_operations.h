@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,30 +25,23 @@ struct PageCall {
 
 // An operation's answer: a JSON value or a failure text.
 using PageAnswer = Result<nlohmann::json>;
-// Delivers the answer of an operation to the calling page, at most once.
-using PageReply = std::function<void(PageAnswer)>;
-using PageOperation =
-    std::function<void(const PageCall& call, const nlohmann::json& args, PageReply reply)>;
+using PageOperation = std::function<QCoro::Task<PageAnswer>(PageCall call, nlohmann::json args)>;
 
-// The operations that the shell and its plug-ins offer to pages, and the
-// scripts they add to every page. Access is decided before an operation runs
-// (check_page_operation); an operation only does its work.
+// An answer known at once, as a task.
+QCoro::Task<PageAnswer> answer_now(PageAnswer answer);
+
+// The operations that the shell and its plug-ins offer to the program's own pages, and the
+// scripts they add to every page. They are the family `family` of the shell's command table,
+// whose rule decides access before an operation runs: local pages of the windows granted in
+// the configuration. An operation only does its work.
 class PageOperations {
 public:
-    void add(std::string name, PageOperation operation) {
-        operations_.insert_or_assign(std::move(name), std::move(operation));
-    }
-    const PageOperation* find(const std::string& name) const {
-        const auto found = operations_.find(name);
-        return found == operations_.end() ? nullptr : &found->second;
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> all;
-        for (const auto& entry : operations_) {
-            all.push_back(entry.first);
-        }
-        return all;
-    }
+    static constexpr std::string_view family = "operation";
+
+    explicit PageOperations(Shell& shell);
+
+    void add(std::string name, PageOperation operation);
+    std::vector<std::string> names() const;
 
     // A script body run in every top-level page after the shell's page API
     // exists; `call(operation, args)` is in scope and returns a promise.
@@ -57,7 +49,7 @@ public:
     const QStringList& page_scripts() const { return page_scripts_; }
 
 private:
-    std::map<std::string, PageOperation, std::less<>> operations_;
+    Shell& shell_;
     QStringList page_scripts_;
 };
 

@@ -11,24 +11,22 @@ namespace travalto {
 
 namespace {
 
-void exit_process(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+QCoro::Task<PageAnswer> exit_process(PageCall call, nlohmann::json args) {
     auto code = PageArgs(call.operation.toStdString(), args).optional_int("code", 0);
     if (!code) {
-        reply(code.failure());
-        return;
+        return answer_now(code.failure());
     }
-    reply(nlohmann::json(nullptr));
     call.shell.request_exit(*code);
+    return answer_now(nlohmann::json(nullptr));
 }
 
-void relaunch_process(const PageCall& call, const nlohmann::json&, PageReply reply) {
+QCoro::Task<PageAnswer> relaunch_process(PageCall call, nlohmann::json) {
     const QString program = QCoreApplication::applicationFilePath();
     if (!QProcess::startDetached(program, QCoreApplication::arguments().mid(1))) {
-        reply(fail("relaunch failed: cannot start " + program.toStdString()));
-        return;
+        return answer_now(fail("relaunch failed: cannot start " + program.toStdString()));
     }
-    reply(nlohmann::json(nullptr));
     call.shell.request_exit(0);
+    return answer_now(nlohmann::json(nullptr));
 }
 
 } // namespace

@@ -26,22 +26,19 @@ Result<QUrl> open_target(const QString& text) {
     return url;
 }
 
-void open_with_system(const PageCall& call, const nlohmann::json& args, PageReply reply) {
+QCoro::Task<PageAnswer> open_with_system(PageCall call, nlohmann::json args) {
     auto target = PageArgs(call.operation.toStdString(), args).required_string("target");
     if (!target) {
-        reply(target.failure());
-        return;
+        return answer_now(target.failure());
     }
     auto url = open_target(QString::fromStdString(*target));
     if (!url) {
-        reply(url.failure());
-        return;
+        return answer_now(url.failure());
     }
     if (!QDesktopServices::openUrl(*url)) {
-        reply(fail("failed to open " + *target));
-        return;
+        return answer_now(fail("failed to open " + *target));
     }
-    reply(nlohmann::json(nullptr));
+    return answer_now(nlohmann::json(nullptr));
 }
 
 // Remote pages' links reach the engine, which asks the shell for a new window.

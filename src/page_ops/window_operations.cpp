@@ -15,13 +15,11 @@ using WindowAction = std::function<PageAnswer(WebWindow&, const PageArgs&)>;
 
 // Runs `action` on the caller's window, which may have closed since the call.
 PageOperation on_own_window(WindowAction action) {
-    return [action = std::move(action)](const PageCall& call, const nlohmann::json& args,
-                                        PageReply reply) {
+    return [action = std::move(action)](PageCall call, nlohmann::json args) {
         if (!call.window) {
-            reply(fail("the window of this page is closed"));
-            return;
+            return answer_now(fail("the window of this page is closed"));
         }
-        reply(action(*call.window, PageArgs(call.operation.toStdString(), args)));
+        return answer_now(action(*call.window, PageArgs(call.operation.toStdString(), args)));
     };
 }
 

@@ -10,35 +10,49 @@ class QWebEnginePage;
 namespace travalto {
 
 class Shell;
+class WebWindow;
 
-// The native end of the command bridge of one page. The page's script calls
-// invoke(); the answer comes back through answered() with the same id.
-// Commands are taken only while the window's top-level page is a local page
-// or a page of the CRM server; the page's address is read at call time.
+// The native end of the bridge of one page, for every family of calls in the shell's command
+// table. The page's script calls call(); the answer comes back through answered() with the
+// same document and id. Who may call is decided at call time by the family's rule, from the
+// window's own label and the page's current address.
+//
+// A page's script names its document with a token of its own. Call ids restart in every
+// document, so an answer is addressed to the document that asked: the script drops answers
+// for other documents, and the bridge drops them once a newer document of the page has called.
 class Bridge : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype max_args_bytes = 1024 * 1024;
 
-    Bridge(Shell& shell, QString window_label, QWebEnginePage* page);
+    Bridge(Shell& shell, WebWindow& window, QWebEnginePage* page);
 
 public slots:
-    void invoke(int id, const QString& command, const QString& args_json);
+    void call(const QString& document, int id, const QString& family, const QString& name,
+              const QString& args_json);
 
 signals:
     // ok: payload is the answer as JSON text; otherwise the failure text.
-    void answered(int id, bool ok, const QString& payload);
+    void answered(const QString& document, int id, bool ok, const QString& payload);
 
 private:
+    void answer(const QString& document, int id, bool ok, const QString& payload);
+
     Shell& shell_;
     QString window_label_;
+    QPointer<WebWindow> window_;
     QPointer<QWebEnginePage> page_;
+    QString latest_document_;
 };
 
 // The script injected into every top-level page of the program's windows:
 // opens the page's channel once, defines the frozen global
-// window.__TRAVALTO__ with invoke(command, args), then runs each of
-// `page_scripts` with call(operation, args) for the shell's page operations.
-QString bridge_script(const QStringList& page_scripts = {});
+// window.__TRAVALTO__ with invoke(command, args), then runs each page script
+// with call(operation, args) bound to its family.
+struct PageScript {
+    QString family;
+    QString body;
+};
+QString bridge_script(const QList<PageScript>& page_scripts = {});
 
 } // namespace travalto

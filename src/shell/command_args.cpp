@@ -1,5 +1,8 @@
 #include "shell/command_args.h"
 
+#include <cmath>
+#include <limits>
+
 namespace travalto {
 
 namespace {
@@ -32,23 +35,35 @@ std::string describe_type_mismatch(const nlohmann::json& value, std::string_view
     return "invalid type: " + describe_value(value) + ", expected " + std::string(expected);
 }
 
-const nlohmann::json* CommandArgs::find(std::string_view key) const {
+const nlohmann::json* CallArgs::find(std::string_view key) const {
     if (!args_.is_object()) {
         return nullptr;
     }
     const auto found = args_.find(key);
-    return found == args_.end() ? nullptr : &*found;
+    if (found == args_.end() || (nulls_ == NullKey::is_absent && found->is_null())) {
+        return nullptr;
+    }
+    return &*found;
 }
 
-Failure CommandArgs::invalid(std::string_view key, std::string_view reason) const {
-    return fail("invalid args `" + std::string(key) + "` for command `" + command_ +
+const nlohmann::json* CallArgs::find_present(std::string_view key) const {
+    const nlohmann::json* value = find(key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+Failure CallArgs::invalid(std::string_view key, std::string_view reason) const {
+    return fail("invalid args `" + std::string(key) + "` for " + noun_ + " `" + name_ +
                 "`: " + std::string(reason));
 }
 
-Result<std::string> CommandArgs::required_string(std::string_view key) const {
+Failure CallArgs::missing(std::string_view key) const {
+    return invalid(key, noun_ + " " + name_ + " missing required key " + std::string(key));
+}
+
+Result<std::string> CallArgs::required_string(std::string_view key) const {
     const nlohmann::json* value = find(key);
     if (!value) {
-        return invalid(key, "command " + command_ + " missing required key " + std::string(key));
+        return missing(key);
     }
     if (!value->is_string()) {
         return invalid(key, describe_type_mismatch(*value, "a string"));
@@ -56,9 +71,9 @@ Result<std::string> CommandArgs::required_string(std::string_view key) const {
     return value->get<std::string>();
 }
 
-Result<std::optional<std::string>> CommandArgs::optional_string(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (!value || value->is_null()) {
+Result<std::optional<std::string>> CallArgs::optional_string(std::string_view key) const {
+    const nlohmann::json* value = find_present(key);
+    if (!value) {
         return std::optional<std::string>{};
     }
     if (!value->is_string()) {
@@ -67,9 +82,9 @@ Result<std::optional<std::string>> CommandArgs::optional_string(std::string_view
     return std::optional<std::string>{value->get<std::string>()};
 }
 
-Result<std::optional<std::uint64_t>> CommandArgs::optional_u64(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (!value || value->is_null()) {
+Result<std::optional<std::uint64_t>> CallArgs::optional_u64(std::string_view key) const {
+    const nlohmann::json* value = find_present(key);
+    if (!value) {
         return std::optional<std::uint64_t>{};
     }
     if (value->is_number_unsigned()) {
@@ -81,7 +96,34 @@ Result<std::optional<std::uint64_t>> CommandArgs::optional_u64(std::string_view 
     return invalid(key, describe_type_mismatch(*value, "u64"));
 }
 
-template <class T> void CommandArgs::read_into(Result<T> decoded, T& out) {
+Result<double> CallArgs::required_number(std::string_view key) const {
+    const nlohmann::json* value = find(key);
+    if (!value) {
+        return missing(key);
+    }
+    if (!value->is_number()) {
+        return invalid(key, describe_type_mismatch(*value, "a number"));
+    }
+    return value->get<double>();
+}
+
+Result<int> CallArgs::optional_int(std::string_view key, int fallback) const {
+    const nlohmann::json* value = find_present(key);
+    if (!value) {
+        return fallback;
+    }
+    if (!value->is_number()) {
+        return invalid(key, describe_type_mismatch(*value, "an integer"));
+    }
+    const double number = value->get<double>();
+    if (std::trunc(number) != number || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max()) {
+        return invalid(key, "invalid value: " + value->dump() + ", expected an i32");
+    }
+    return static_cast<int>(number);
+}
+
+template <class T> void CallArgs::read_into(Result<T> decoded, T& out) {
     if (failure_) {
         return;
     }
@@ -92,19 +134,19 @@ template <class T> void CommandArgs::read_into(Result<T> decoded, T& out) {
     }
 }
 
-void CommandArgs::read(std::string_view key, std::string& required) {
+void CallArgs::read(std::string_view key, std::string& required) {
     if (!failure_) {
         read_into(required_string(key), required);
     }
 }
 
-void CommandArgs::read(std::string_view key, std::optional<std::string>& optional) {
+void CallArgs::read(std::string_view key, std::optional<std::string>& optional) {
     if (!failure_) {
         read_into(optional_string(key), optional);
     }
 }
 
-void CommandArgs::read(std::string_view key, std::optional<std::uint64_t>& optional) {
+void CallArgs::read(std::string_view key, std::optional<std::uint64_t>& optional) {
     if (!failure_) {
         read_into(optional_u64(key), optional);
     }

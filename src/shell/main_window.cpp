@@ -11,8 +11,7 @@ void reveal_main_window(Shell& shell) {
     }
 }
 
-QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, const CommandCaller&,
-                                                     nlohmann::json) {
+QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, CommandCaller, nlohmann::json) {
     reveal_main_window(shell);
     co_return nlohmann::ordered_json(nullptr);
 }

@@ -12,7 +12,7 @@ void reveal_main_window(Shell& shell);
 
 // The command focus_main_window: reveals the main window and answers null, whatever the
 // outcome. Logs nothing.
-QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, const CommandCaller& caller,
+QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, CommandCaller caller,
                                                      nlohmann::json args);
 
 } // namespace travalto

@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include "shell/access.h"
 #include "shell/asset_scheme.h"
 #include "shell/downloads.h"
 #include "shell/web_window.h"
@@ -17,6 +18,18 @@ Shell::Shell(AppContext context, CommandTable commands)
     , commands_(std::move(commands))
     , clock_(context.clock ? std::move(context.clock) : std::make_shared<SystemClock>())
     , network_(context.network ? std::move(context.network) : plain_network_access()) {
+    const QString server_origin = url_origin(QUrl(QString::fromStdString(config_.server_origin)));
+    commands_.define(
+        CommandTable::commands,
+        {.access =
+             [server_origin](const QString& name, const QString&, const QString& page_origin) {
+                 return check_command_origin(name, page_origin, server_origin);
+             },
+         .warn_on_refusal = true,
+         .not_found = QStringLiteral("Command %1 not found"),
+         .too_large = QStringLiteral("invalid args for command `%1`: arguments exceed %2 bytes"),
+         .not_json = QStringLiteral("invalid args for command `%1`: not valid JSON"),
+         .handlers = {}});
     // The web engine reads its switches, set by AppBuilder, when the first profile is made.
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

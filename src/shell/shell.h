@@ -26,12 +26,11 @@ namespace travalto {
 class WebWindow;
 struct WindowSpec;
 
-// What every page made after it is added carries beside the command bridge: a native object on
-// the page's channel, made per page, and script bodies run once the bridge exists, with
-// `call(operation, args)` in scope (read when each page is made).
+// What every page made after it is added carries beside the command bridge: script bodies run
+// once the bridge exists, with `call(operation, args)` in scope, which calls the bridge's family
+// `family` (read when each page is made).
 struct PageExtension {
-    QString channel_name;
-    std::function<QObject*(WebWindow& window, QWebEnginePage* page)> make_object;
+    QString family;
     std::function<QStringList()> scripts;
 };
 
@@ -48,6 +47,8 @@ public:
     const CommandTable& commands() const { return commands_; }
     Clock& clock() const { return *clock_; }
     const NetworkAccess& network() const { return network_; }
+    // Where features add their families of calls (page operations) while the application is built.
+    CommandTable& commands() { return commands_; }
     QWebEngineProfile* profile() const { return profile_; }
 
     // The origin of the program's own embedded pages.

@@ -23,7 +23,7 @@ namespace travalto {
 
 namespace {
 
-QWebEngineScript make_bridge_script(const QStringList& page_scripts) {
+QWebEngineScript make_bridge_script(const QList<PageScript>& page_scripts) {
     QWebEngineScript script;
     script.setName(QStringLiteral("travalto-bridge"));
     script.setSourceCode(bridge_script(page_scripts));
@@ -61,11 +61,12 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
 
     auto* page = new QWebEnginePage(shell.profile(), this);
     auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("travalto_bridge"), new Bridge(shell, label_, page));
-    QStringList page_scripts;
+    channel->registerObject(QStringLiteral("travalto_bridge"), new Bridge(shell, *this, page));
+    QList<PageScript> page_scripts;
     for (const PageExtension& extension : shell.page_extensions()) {
-        channel->registerObject(extension.channel_name, extension.make_object(*this, page));
-        page_scripts.append(extension.scripts());
+        for (const QString& body : extension.scripts()) {
+            page_scripts.append({extension.family, body});
+        }
     }
     page->setWebChannel(channel);
     page->scripts().insert(make_bridge_script(page_scripts));

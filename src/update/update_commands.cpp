@@ -8,8 +8,7 @@
 
 namespace travalto {
 
-QCoro::Task<CommandAnswer> check_for_updates_command(Shell& shell, const CommandCaller&,
-                                                     nlohmann::json) {
+QCoro::Task<CommandAnswer> check_for_updates_command(Shell& shell, CommandCaller, nlohmann::json) {
     auto info = co_await fetch_update_info(shell.config(), shell.network());
     if (!info) {
         co_return info.failure();
@@ -17,7 +16,7 @@ QCoro::Task<CommandAnswer> check_for_updates_command(Shell& shell, const Command
     co_return nlohmann::ordered_json(to_json(*info));
 }
 
-QCoro::Task<CommandAnswer> download_and_install_update_command(Shell& shell, const CommandCaller&,
+QCoro::Task<CommandAnswer> download_and_install_update_command(Shell& shell, CommandCaller,
                                                                nlohmann::json) {
     log_info(QStringLiteral("download_and_install_update : début"));
     auto staged = co_await stage_update(shell, StagingCaller::DownloadAndInstall);

@@ -350,6 +350,40 @@ TEST(PageAccess, NavigatingFromTheCrmToAForeignOriginLeavesTheBridgeUnusable) {
               QStringLiteral("Commande show_incoming_call refusée pour l'origine ") + foreign);
 }
 
+// Call ids restart in every document: an answer still on its way when the page reloads must
+// not settle the new document's call that carries the same id.
+TEST(DocumentAnswers, ALateAnswerGoesOnlyToTheDocumentThatAsked) {
+    const auto release = [](const char* version) {
+        return nlohmann::json{{"available", true},
+                              {"current_version", "0.1.22"},
+                              {"new_version", version},
+                              {"kind", "minor"},
+                              {"critical", false},
+                              {"notes", "Corrections"},
+                              {"pub_date", "2026-12-01T09:00:00Z"}};
+    };
+    const QString ask = QStringLiteral(
+        "return (await window.__TRAVALTO__.invoke('check_for_updates')).new_version;");
+    const std::size_t asked_before = crm_server->requests_to("/updates/info.php").size();
+    crm_server->set({{"info", {{"delay_ms", 4000}, {"body", release("0.2.0")}}}});
+    QWebEnginePage* page = show_in(QStringLiteral("main"), page_of(Origin::local));
+    page->runJavaScript(QStringLiteral("(async function () { %1 })();").arg(ask));
+    ASSERT_TRUE(test::wait_until(
+        [&] { return crm_server->requests_to("/updates/info.php").size() == asked_before + 1; }));
+
+    // The new document asks the same, in the same order, and is answered later.
+    crm_server->set({{"info", {{"delay_ms", 8000}, {"body", release("0.3.0")}}}});
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(test::wait_until([&] { return !loaded.isEmpty(); }));
+    const auto answer = test::eval_async(page, ask);
+
+    EXPECT_TRUE(answer.fulfilled) << text_of(answer).toStdString();
+    EXPECT_EQ(text_of(answer), QStringLiteral("0.3.0"));
+    EXPECT_EQ(crm_server->requests_to("/updates/info.php").size(), asked_before + 2);
+    crm_server->set({{"info", nullptr}});
+}
+
 class UrlRecorder : public QObject {
     Q_OBJECT
 public:

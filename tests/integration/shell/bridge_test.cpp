@@ -23,7 +23,7 @@ Application* app = nullptr;
 QString log_path; // the real log sink writes here
 
 // A command of the test only, to see argument decoding through the real bridge.
-QCoro::Task<CommandAnswer> echo_room(Shell&, const CommandCaller& caller, nlohmann::json args) {
+QCoro::Task<CommandAnswer> echo_room(Shell&, CommandCaller caller, nlohmann::json args) {
     const CommandArgs reader("echo_room", args);
     auto room = reader.required_string("roomId");
     if (!room) {
@@ -110,13 +110,15 @@ TEST(Bridge, RejectsArgumentsThatCannotBeSentOrAreTooLarge) {
 }
 
 TEST(Bridge, RejectsMalformedJsonFromTheTransport) {
-    Bridge bridge(app->shell(), QStringLiteral("main"), main_page());
+    QWebEnginePage* page = main_page();
+    Bridge bridge(app->shell(), *app->shell().window(QStringLiteral("main")), page);
     QSignalSpy answered(&bridge, &Bridge::answered);
-    bridge.invoke(7, QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
+    bridge.call(QStringLiteral("document"), 7, QStringLiteral("command"),
+                QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
     ASSERT_EQ(answered.count(), 1);
-    EXPECT_EQ(answered.at(0).at(0).toInt(), 7);
-    EXPECT_FALSE(answered.at(0).at(1).toBool());
-    EXPECT_EQ(answered.at(0).at(2).toString(),
+    EXPECT_EQ(answered.at(0).at(1).toInt(), 7);
+    EXPECT_FALSE(answered.at(0).at(2).toBool());
+    EXPECT_EQ(answered.at(0).at(3).toString(),
               QStringLiteral("invalid args for command `app_version`: not valid JSON"));
 }
 

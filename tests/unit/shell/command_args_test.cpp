@@ -94,5 +94,56 @@ TEST(CommandArgs, ArgumentsThatAreNotAnObjectLackEveryKey) {
               "invalid args `roomId` for command `c`: command c missing required key roomId");
 }
 
+// Commands read a required key holding null as a value of the wrong type; page operations read
+// null as absent for every key. Both readers are the same decoder.
+TEST(CallArgs, NullIsAValueForCommandsAndAbsenceForOperations) {
+    const json args = json::parse(R"({"k":null})");
+    const CommandArgs command("c", args);
+    const CallArgs operation("operation", "window.set_size", args, NullKey::is_absent);
+
+    EXPECT_EQ(command.required_string("k").error(),
+              "invalid args `k` for command `c`: invalid type: null, expected a string");
+    EXPECT_EQ(command.required_number("k").error(),
+              "invalid args `k` for command `c`: invalid type: null, expected a number");
+    const std::string missing = "invalid args `k` for operation `window.set_size`: operation "
+                                "window.set_size missing required key k";
+    EXPECT_EQ(operation.required_string("k").error(), missing);
+    EXPECT_EQ(operation.required_number("k").error(), missing);
+
+    for (const CallArgs* reader : {static_cast<const CallArgs*>(&command), &operation}) {
+        EXPECT_EQ(reader->optional_string("k").value(), std::nullopt);
+        EXPECT_EQ(reader->optional_int("k", 9).value(), 9);
+    }
+}
+
+TEST(CallArgs, OptionalIntTakesWholeNumbersWithinInt) {
+    const struct {
+        const char* value;
+        std::optional<int> expected;
+        const char* reason;
+    } cases[] = {
+        {"3", 3, nullptr},
+        {"-7", -7, nullptr},
+        {"4.0", 4, nullptr},
+        {"2147483647", 2147483647, nullptr},
+        {"2147483648", std::nullopt, "invalid value: 2147483648, expected an i32"},
+        {"1.5", std::nullopt, "invalid value: 1.5, expected an i32"},
+        {"\"3\"", std::nullopt, "invalid type: string \"3\", expected an integer"},
+    };
+    for (const auto& c : cases) {
+        const json args = json::parse(std::string(R"({"code":)") + c.value + "}");
+        const auto code =
+            CallArgs("operation", "process.exit", args, NullKey::is_absent).optional_int("code", 0);
+        if (c.reason) {
+            ASSERT_FALSE(code) << c.value;
+            EXPECT_EQ(code.error(),
+                      std::string("invalid args `code` for operation `process.exit`: ") + c.reason);
+        } else {
+            ASSERT_TRUE(code) << c.value << ": " << code.error();
+            EXPECT_EQ(code.value(), *c.expected);
+        }
+    }
+}
+
 } // namespace
 } // namespace travalto
