@@ -33,10 +33,10 @@ std::string errno_text(int error) {
 std::filesystem::path random_sibling(const std::filesystem::path& final_path) {
     std::array<unsigned char, 8> bytes{};
     randombytes_buf(bytes.data(), bytes.size());
-    std::array<char, 2 * bytes.size() + 1> hex{};
-    sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
+    std::array<char, 2 * bytes.size() + 2> name{'.'};
+    sodium_bin2hex(name.data() + 1, name.size() - 1, bytes.data(), bytes.size());
     std::filesystem::path sibling = final_path;
-    sibling += "." + std::string(hex.data());
+    sibling += name.data();
     return sibling;
 }
 

@@ -221,7 +221,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
 // The same two requests with nothing at all between them, as when the window's own page closes
 // it and a show from the CRM is handled before the window's deferred delete.
 TEST_F(CallWindows, AShowRightAfterACloseOpensAFreshWindow) {
-    const CommandCaller caller{"main", ""};
+    const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
     const struct {
         CommandHandler show;
         CommandHandler close;
