@@ -72,7 +72,8 @@ TEST(ExternalLinks, OnlyALinkToElsewhereOpensWithTheSystemHandler) {
     for (const QString& line : lines) {
         EXPECT_EQ(line, QStringLiteral("https://example.org/devis?id=7"));
     }
-    EXPECT_TRUE(program.out().contains(
+    // The handler may run before the program's line reaches its output.
+    EXPECT_TRUE(program.wait_for_line(
         QStringLiteral("[travalto_desktop][INFO] Lien ouvert avec l'application par défaut : "
                        "https://example.org/devis?id=7")))
         << program.out().toStdString();

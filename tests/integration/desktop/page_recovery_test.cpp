@@ -99,7 +99,7 @@ TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers)
     test::DesktopProgram program(data, *server);
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))
         << program.out().toStdString();
-    EXPECT_TRUE(program.out().contains(QStringLiteral(") : retour à la page de connexion")));
+    EXPECT_TRUE(program.wait_for_line(QStringLiteral(") : retour à la page de connexion")));
     // Once it answers again, the CRM page loads, and shows that it did by opening a call window.
     server->set({{"crm", {{"drop_connection", false}, {"run", "show_call_mini"}}}});
     EXPECT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
