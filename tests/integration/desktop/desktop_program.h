@@ -62,4 +62,7 @@ void clear_requests(const DemoServer& server);
 
 void key(const QString& name);
 
+// The server double of every desktop test, started by their shared main.
+extern DemoServer* desktop_server;
+
 } // namespace travalto::test

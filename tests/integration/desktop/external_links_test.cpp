@@ -5,7 +5,6 @@
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer* server = nullptr;
+test::DemoServer*& server = test::desktop_server;
 
 // Three links side by side, each a third of the page: a file, a CRM page, a site elsewhere.
 const char* links =
@@ -82,16 +81,3 @@ TEST(ExternalLinks, OnlyALinkToElsewhereOpensWithTheSystemHandler) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::server = new travalto::test::DemoServer();
-    if (const std::string error = travalto::server->start(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const int result = RUN_ALL_TESTS();
-    delete travalto::server;
-    return result;
-}

@@ -5,7 +5,6 @@
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer* server = nullptr;
+test::DemoServer*& server = test::desktop_server;
 
 // The web engine's renderer processes among the descendants of a process.
 QList<qint64> renderers_of(qint64 root) {
@@ -108,16 +107,3 @@ TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers)
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::server = new travalto::test::DemoServer();
-    if (const std::string error = travalto::server->start(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const int result = RUN_ALL_TESTS();
-    delete travalto::server;
-    return result;
-}

@@ -4,7 +4,6 @@
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace travalto {
@@ -12,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer* server = nullptr;
+test::DemoServer*& server = test::desktop_server;
 
 TEST(Printing, WindowPrintOpensThePrintDialog) {
     server->reset();
@@ -41,16 +40,3 @@ TEST(Printing, WindowPrintOpensThePrintDialog) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::server = new travalto::test::DemoServer();
-    if (const std::string error = travalto::server->start(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const int result = RUN_ALL_TESTS();
-    delete travalto::server;
-    return result;
-}

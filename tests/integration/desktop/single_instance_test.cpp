@@ -5,7 +5,6 @@
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -14,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer* server = nullptr;
+test::DemoServer*& server = test::desktop_server;
 
 const QString came_forward_line = QStringLiteral(
     "[travalto_desktop][INFO] Travalto déjà ouvert : fenêtre principale ramenée au premier plan");
@@ -97,16 +96,3 @@ TEST(SingleInstance, AStartDuringTheUpdateLaunchWaitsForTheOldInstanceToEnd) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::server = new travalto::test::DemoServer();
-    if (const std::string error = travalto::server->start(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const int result = RUN_ALL_TESTS();
-    delete travalto::server;
-    return result;
-}

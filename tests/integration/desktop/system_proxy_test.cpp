@@ -4,7 +4,6 @@
 
 #include "support/wait.h"
 
-#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -14,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer* server = nullptr;
+test::DemoServer*& server = test::desktop_server;
 
 // A tunnelling HTTP proxy on 127.0.0.1 that records the target of every CONNECT and
 // takes every host name to this machine.
@@ -92,16 +91,3 @@ TEST(SystemProxy, CarriesTheProgramsOwnUpdateCheck) {
 
 } // namespace
 } // namespace travalto
-
-int main(int argc, char** argv) {
-    QCoreApplication qt(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::server = new travalto::test::DemoServer();
-    if (const std::string error = travalto::server->start(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const int result = RUN_ALL_TESTS();
-    delete travalto::server;
-    return result;
-}
