@@ -1,17 +1,18 @@
-// Start-up of the program against Debian's Chromium in app mode: the same
-// sign-in page, the same local server, run side by side and alternating.
-// Run it inside tests/support/x11-session.
+// Start-up of the shipped program against Debian's Chromium in app mode: the same sign-in
+// page, the same local HTTPS server, run side by side and alternating. With `--scenario crm`
+// the session is open: both hand over to the CRM page, and the figures are the steady memory
+// and the CPU time spent idle with the CRM shown. Run it inside tests/support/x11-session.
+#include "crm_server.h"
 #include "process_tree.h"
-#include "signin_server.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 namespace travalto::bench {
@@ -21,20 +22,29 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 struct Options {
+    bool crm = false; // --scenario crm
     int runs = 5;
     int warmups = 1;
-    std::chrono::milliseconds settle = 2000ms;
-    std::string host = TRAVALTO_TEST_HOST;
+    std::optional<std::chrono::milliseconds> settle;
+    std::chrono::seconds idle = 60s;
+    std::string host = TRAVALTO_DESKTOP;
+    std::string origin = TRAVALTO_SERVER_ORIGIN;
     std::string chromium = "/usr/bin/chromium";
+    std::string certs = TRAVALTO_BENCH_CERTS;
     bool breakdown = false;
     std::map<std::string, std::string> host_env; // to try a setting on the program's side
+
+    std::chrono::milliseconds settle_time() const { return settle.value_or(crm ? 5000ms : 2000ms); }
 };
 
+// Milliseconds from the spawn, per event; absent when it did not happen.
 struct Sample {
-    double me_ms = 0;
-    double page_ms = -1; // the page's own request (Chromium only: the program embeds it)
+    double milestone_ms = 0; // the session check, or the CRM page's request with `crm`
+    double page_ms = -1;     // the sign-in page's request (Chromium only: the program embeds it)
+    std::map<std::string, double> first_start_ms; // first start of a process, per kind
     double pss_mib = 0;
     std::map<std::string, std::pair<int, double>> by_kind; // kind -> (count, MiB)
+    double idle_cpu_ms = -1;
 };
 
 struct Contender {
@@ -51,43 +61,50 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-Launch travalto_launch(const Options& options, const SigninServer& server, const fs::path& dir) {
-    const std::string home = (dir / "home").string();
-    return {options.host,
-            {},
-            {{"TRAVALTO_TEST_SERVER_ORIGIN", server.origin()},
-             {"HOME", home},
-             {"XDG_CONFIG_HOME", home + "/.config"},
-             {"XDG_DATA_HOME", home + "/.local/share"},
-             {"XDG_CACHE_HOME", home + "/.cache"},
-             {"TMPDIR", (dir / "tmp").string()}},
-            (dir / "output.log").string()};
+double ticks_to_ms(long long ticks) {
+    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(ticks_per_second());
 }
 
-Launch with_host_env(Launch launch, const Options& options) {
+std::map<std::string, std::string> fresh_home(const fs::path& dir) {
+    const std::string home = (dir / "home").string();
+    return {{"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"XDG_RUNTIME_DIR", (dir / "run").string()},
+            {"TMPDIR", (dir / "tmp").string()}};
+}
+
+Launch travalto_launch(const Options& options, const fs::path& dir) {
+    Launch launch{options.host, {}, fresh_home(dir), (dir / "output.log").string()};
     for (const auto& [key, value] : options.host_env) {
         launch.env[key] = value;
     }
     return launch;
 }
 
-Launch chromium_launch(const Options& options, const SigninServer& server, const fs::path& dir) {
-    const std::string home = (dir / "home").string();
+Launch chromium_launch(const Options& options, const CrmServer& server, const fs::path& dir) {
     return {options.chromium,
             {"--app=" + server.origin() + "/index.html",
              "--user-data-dir=" + (dir / "profile").string(), "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--no-sandbox"},
-            {{"HOME", home},
-             {"XDG_CONFIG_HOME", home + "/.config"},
-             {"XDG_DATA_HOME", home + "/.local/share"},
-             {"XDG_CACHE_HOME", home + "/.cache"},
-             {"TMPDIR", (dir / "tmp").string()}},
+            fresh_home(dir),
             (dir / "output.log").string()};
 }
 
-// One start: spawn, wait for the session check, let it settle, weigh the tree, kill it.
-std::optional<Sample> measure(const Launch& launch, SigninServer& server, const Options& options) {
+// CPU time of the whole tree: processes gone in between count through their parent's
+// children's time, or not at all if they were orphans; both shells keep their helpers.
+long long tree_cpu_ticks() {
+    long long total = 0;
+    for (const auto& member : descendants()) {
+        total += member.cpu_ticks;
+    }
+    return total;
+}
+
+// One start: spawn, wait for the milestone, let it settle, weigh the tree, kill it.
+std::optional<Sample> measure(const Launch& launch, CrmServer& server, const Options& options) {
     server.reset();
     const auto started = Clock::now();
     const pid_t pid = spawn(launch);
@@ -95,15 +112,23 @@ std::optional<Sample> measure(const Launch& launch, SigninServer& server, const 
         std::cerr << "cannot start " << launch.program << "\n";
         return std::nullopt;
     }
-    const auto me = server.wait_for_me(started + 30s);
+    const long long root_start = start_ticks(pid);
+    const auto deadline = started + 30s;
+    const auto milestone =
+        options.crm ? server.wait_for_crm(deadline) : server.wait_for_me(deadline);
     std::optional<Sample> sample;
-    if (me) {
+    if (milestone) {
         sample.emplace();
-        sample->me_ms = ms_between(started, *me);
+        sample->milestone_ms = ms_between(started, *milestone);
         if (const auto page = server.page_arrival()) {
             sample->page_ms = ms_between(started, *page);
         }
-        std::this_thread::sleep_until(*me + options.settle);
+        for (const auto& member : descendants()) {
+            const double at = ticks_to_ms(member.started - root_start);
+            auto [entry, added] = sample->first_start_ms.emplace(member.kind, at);
+            entry->second = std::min(entry->second, at);
+        }
+        std::this_thread::sleep_until(*milestone + options.settle_time());
         for (const auto& member : descendants()) {
             const double mib = static_cast<double>(member.pss_kib) / 1024.0;
             sample->pss_mib += mib;
@@ -111,8 +136,15 @@ std::optional<Sample> measure(const Launch& launch, SigninServer& server, const 
             ++count;
             total += mib;
         }
+        if (options.crm && options.idle.count() > 0) {
+            const long long before = tree_cpu_ticks();
+            std::this_thread::sleep_for(options.idle);
+            sample->idle_cpu_ms = ticks_to_ms(tree_cpu_ticks() - before);
+        }
     } else {
-        std::cerr << launch.program << ": no session check within 30 s (page "
+        std::cerr << launch.program << ": no "
+                  << (options.crm ? "CRM page request" : "session check")
+                  << " within 30 s (sign-in page "
                   << (server.page_arrival() ? "served" : "not requested") << ", other requests:";
         for (const auto& other : server.other_requests()) {
             std::cerr << " " << other;
@@ -129,10 +161,12 @@ double median(std::vector<double> values) {
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::vector<double> pick(const Contender& c, double Sample::*field) {
+template <class Get> std::vector<double> pick(const Contender& c, Get get) {
     std::vector<double> values;
     for (const auto& s : c.samples) {
-        values.push_back(s.*field);
+        if (const auto value = get(s)) {
+            values.push_back(*value);
+        }
     }
     return values;
 }
@@ -148,7 +182,73 @@ std::string spread(const std::vector<double>& values) {
         return "-";
     }
     const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    return fmt(*lo) + "–" + fmt(*hi);
+    return fmt(*lo, 0) + "–" + fmt(*hi, 0);
+}
+
+struct Row {
+    std::string figure;
+    std::function<std::optional<double>(const Sample&)> get;
+    double goal = 0; // ratio goal, 0 for none
+};
+
+void print_row(const Row& row, const Contender& ours, const Contender& peer) {
+    const auto our_values = pick(ours, row.get);
+    const auto peer_values = pick(peer, row.get);
+    const double our = median(our_values);
+    const double theirs = median(peer_values);
+    std::printf("%-38s %9s %-11s %9s %-11s", row.figure.c_str(),
+                our_values.empty() ? "-" : fmt(our).c_str(), spread(our_values).c_str(),
+                peer_values.empty() ? "-" : fmt(theirs).c_str(), spread(peer_values).c_str());
+    if (!our_values.empty() && !peer_values.empty() && theirs > 0) {
+        const double ratio = our / theirs;
+        std::printf(" %6s", fmt(ratio, 2).c_str());
+        if (row.goal > 0) {
+            std::printf("  <= %.2f %s", row.goal, ratio <= row.goal ? "met" : "NOT met");
+        }
+    }
+    std::printf("\n");
+}
+
+std::function<std::optional<double>(const Sample&)> first_start(std::string kind) {
+    return [kind = std::move(kind)](const Sample& s) -> std::optional<double> {
+        const auto found = s.first_start_ms.find(kind);
+        return found == s.first_start_ms.end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
+void print_table(const Contender& ours, const Contender& peer, const Options& options) {
+    std::printf("\n%s, median of %zu/%zu runs (min–max), settle %lld ms\n",
+                options.crm ? "CRM shown (session open)" : "Start-up to the session check",
+                ours.samples.size(), peer.samples.size(),
+                static_cast<long long>(options.settle_time().count()));
+    std::printf("%-38s %21s %21s %6s\n", "figure", ours.name.c_str(), peer.name.c_str(), "ratio");
+    const auto milestone = [](const Sample& s) { return std::optional(s.milestone_ms); };
+    const auto pss = [](const Sample& s) { return std::optional(s.pss_mib); };
+    if (options.crm) {
+        print_row({"spawn -> CRM page request (ms)", milestone}, ours, peer);
+        print_row({"PSS of the process tree (MiB)", pss, 0.6}, ours, peer);
+        if (options.idle.count() > 0) {
+            print_row({"CPU time idle over " + std::to_string(options.idle.count()) + " s (ms)",
+                       [](const Sample& s) { return std::optional(s.idle_cpu_ms); }, 1.0},
+                      ours, peer);
+        }
+    } else {
+        print_row({"spawn -> session check (ms)", milestone, 0.5}, ours, peer);
+        print_row({"PSS of the process tree (MiB)", pss, 0.55}, ours, peer);
+    }
+    if (!options.breakdown) {
+        return;
+    }
+    std::printf("\nPhases, ms from the spawn (process starts: %ld ms resolution)\n",
+                1000 / ticks_per_second());
+    print_row({"  zygote started", first_start("zygote")}, ours, peer);
+    print_row({"  GPU process started", first_start("gpu-process")}, ours, peer);
+    print_row({"  first renderer started", first_start("renderer")}, ours, peer);
+    print_row(
+        {"  sign-in page requested",
+         [](const Sample& s) { return s.page_ms < 0 ? std::nullopt : std::optional(s.page_ms); }},
+        ours, peer);
+    print_row({options.crm ? "  CRM page requested" : "  session check", milestone}, ours, peer);
 }
 
 void print_breakdown(const Contender& c) {
@@ -160,38 +260,17 @@ void print_breakdown(const Contender& c) {
             count[kind] = entry.first;
         }
     }
-    std::printf("\n%s process tree, %s after the session check (median PSS per process kind):\n",
-                c.name.c_str(), "settle");
+    std::printf("\n%s process tree after the settle (median PSS per process kind):\n",
+                c.name.c_str());
     for (const auto& [kind, values] : mib) {
         std::printf("  %-40s x%-2d %8s MiB\n", kind.c_str(), count[kind],
                     fmt(median(values)).c_str());
     }
 }
 
-void print_table(const Contender& ours, const Contender& peer, const Options& options) {
-    const double our_me = median(pick(ours, &Sample::me_ms));
-    const double peer_me = median(pick(peer, &Sample::me_ms));
-    const double our_pss = median(pick(ours, &Sample::pss_mib));
-    const double peer_pss = median(pick(peer, &Sample::pss_mib));
-    const double time_ratio = our_me / peer_me;
-    const double pss_ratio = our_pss / peer_pss;
-
-    std::printf("\nStart-up, median of %zu/%zu runs (min–max), settle %lld ms\n",
-                ours.samples.size(), peer.samples.size(),
-                static_cast<long long>(options.settle.count()));
-    std::printf("%-34s %18s %18s %8s %8s\n", "figure", ours.name.c_str(), peer.name.c_str(),
-                "ratio", "goal");
-    std::printf("%-34s %8s %9s %8s %9s %8s %8s %s\n", "spawn -> session check (ms)",
-                fmt(our_me).c_str(), spread(pick(ours, &Sample::me_ms)).c_str(),
-                fmt(peer_me).c_str(), spread(pick(peer, &Sample::me_ms)).c_str(),
-                fmt(time_ratio, 2).c_str(), "<= 0.50", time_ratio <= 0.5 ? "met" : "NOT met");
-    std::printf("%-34s %8s %9s %8s %9s %8s %8s %s\n", "PSS of the process tree (MiB)",
-                fmt(our_pss).c_str(), spread(pick(ours, &Sample::pss_mib)).c_str(),
-                fmt(peer_pss).c_str(), spread(pick(peer, &Sample::pss_mib)).c_str(),
-                fmt(pss_ratio, 2).c_str(), "<= 0.60", pss_ratio <= 0.6 ? "met" : "NOT met");
-    std::printf("%-34s %8s %9s %8s %9s\n", "spawn -> page request (ms)", "embedded", "",
-                fmt(median(pick(peer, &Sample::page_ms))).c_str(),
-                spread(pick(peer, &Sample::page_ms)).c_str());
+int port_of(const std::string& origin) {
+    const auto colon = origin.rfind(':');
+    return origin.starts_with("https://127.0.0.1:") ? std::atoi(origin.c_str() + colon + 1) : 0;
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -199,16 +278,28 @@ std::optional<Options> parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (arg == "--runs") {
+        if (arg == "--scenario") {
+            const std::string scenario = value();
+            if (scenario != "signin" && scenario != "crm") {
+                return std::nullopt;
+            }
+            options.crm = scenario == "crm";
+        } else if (arg == "--runs") {
             options.runs = std::atoi(value().c_str());
         } else if (arg == "--warmups") {
             options.warmups = std::atoi(value().c_str());
         } else if (arg == "--settle-ms") {
             options.settle = std::chrono::milliseconds(std::atoi(value().c_str()));
+        } else if (arg == "--idle-s") {
+            options.idle = std::chrono::seconds(std::atoi(value().c_str()));
         } else if (arg == "--host") {
             options.host = value();
+        } else if (arg == "--origin") {
+            options.origin = value();
         } else if (arg == "--chromium") {
             options.chromium = value();
+        } else if (arg == "--certs") {
+            options.certs = value();
         } else if (arg == "--host-env") {
             const std::string pair = value();
             const auto eq = pair.find('=');
@@ -219,21 +310,33 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (arg == "--breakdown") {
             options.breakdown = true;
         } else {
-            std::cerr
-                << "usage: startup_bench [--runs N] [--warmups N] [--settle-ms MS] "
-                   "[--host PATH] [--chromium PATH] [--host-env KEY=VALUE]... [--breakdown]\n";
             return std::nullopt;
         }
     }
-    if (options.runs < 1) {
+    if (options.runs < 1 || port_of(options.origin) <= 0) {
         return std::nullopt;
     }
     return options;
 }
 
+// The server's certificate, trusted by the system store and by the NSS database of a template
+// home that every fresh home copies.
+bool make_certificates(const Options& options, const fs::path& template_home) {
+    fs::create_directories(template_home);
+    const std::string command = "HOME='" + template_home.string() + "' '" + TRAVALTO_CERTS_SCRIPT +
+                                "' '" + options.certs + "/ca' '" + options.certs + "/certs'";
+    return std::system(command.c_str()) == 0;
+}
+
 int run(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) {
+        std::cerr
+            << "usage: startup_bench [--scenario signin|crm] [--runs N] [--warmups N] "
+               "[--settle-ms MS] [--idle-s S] [--host PATH] [--origin https://127.0.0.1:PORT] "
+               "[--chromium PATH] [--certs DIR] [--host-env KEY=VALUE]... [--breakdown]\n"
+               "The program reaches the server at the origin it was built with ("
+            << TRAVALTO_SERVER_ORIGIN << ").\n";
         return 2;
     }
     if (!adopt_orphans()) {
@@ -245,9 +348,20 @@ int run(int argc, char** argv) {
         std::cerr << "sign-in page without its origin token: " << TRAVALTO_SIGNIN_PAGE << "\n";
         return 2;
     }
-    SigninServer server(page);
     // Short paths: Chromium's singleton socket lives in TMPDIR and a socket path has ~100 bytes.
     const fs::path root = fs::path("/tmp") / ("sb-" + std::to_string(getpid()));
+    const fs::path template_home = root / "template-home";
+    if (!make_certificates(*options, template_home)) {
+        std::cerr << "cannot make the server's certificate in " << options->certs << "\n";
+        return 2;
+    }
+    CrmServer server(page, port_of(options->origin),
+                     {options->certs + "/certs/cert.pem", options->certs + "/certs/key.pem"},
+                     options->crm);
+    if (!server.ok()) {
+        std::cerr << "cannot listen on " << options->origin << "\n";
+        return 2;
+    }
 
     Contender ours{"travalto", {}};
     Contender peer{"chromium", {}};
@@ -264,18 +378,25 @@ int run(int argc, char** argv) {
             const fs::path dir = root / (contender->name.substr(0, 1) + std::to_string(round));
             fs::create_directories(dir / "home");
             fs::create_directories(dir / "tmp");
-            const Launch launch =
-                contender == &ours ? with_host_env(travalto_launch(*options, server, dir), *options)
-                                   : chromium_launch(*options, server, dir);
+            fs::create_directories(dir / "run");
+            fs::permissions(dir / "run", fs::perms::owner_all);
+            fs::copy(template_home / ".pki", dir / "home" / ".pki", fs::copy_options::recursive);
+            const Launch launch = contender == &ours ? travalto_launch(*options, dir)
+                                                     : chromium_launch(*options, server, dir);
             const auto sample = measure(launch, server, *options);
             if (!sample) {
                 ++failures;
                 continue;
             }
-            std::printf("%s %-8s round %d: session check %7.1f ms, PSS %6.1f MiB%s%s\n",
+            std::printf("%s %-8s round %d: %s %7.1f ms, PSS %6.1f MiB",
                         warmup ? "warm-up" : "run    ", contender->name.c_str(), round,
-                        sample->me_ms, sample->pss_mib,
-                        server.me_origin().empty() ? "" : ", Origin ", server.me_origin().c_str());
+                        options->crm ? "CRM page" : "session check", sample->milestone_ms,
+                        sample->pss_mib);
+            if (sample->idle_cpu_ms >= 0) {
+                std::printf(", idle CPU %6.0f ms", sample->idle_cpu_ms);
+            }
+            std::printf("%s%s\n", server.me_origin().empty() ? "" : ", Origin ",
+                        server.me_origin().c_str());
             std::fflush(stdout);
             if (!warmup) {
                 contender->samples.push_back(*sample);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -25,7 +26,42 @@ namespace {
 struct Stat {
     pid_t pid = 0;
     pid_t ppid = 0;
+    long long started = 0;
+    long long cpu_ticks = 0;
 };
+
+// Fields of /proc/<pid>/stat; the command name may hold spaces and parentheses: the fields
+// follow the last ')'.
+std::optional<Stat> read_stat(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line)) {
+        return std::nullopt;
+    }
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    Stat stat{pid};
+    rest >> state >> stat.ppid;
+    std::string skipped;
+    for (int field = 5; field <= 13; ++field) {
+        rest >> skipped;
+    }
+    long long utime = 0, stime = 0, cutime = 0, cstime = 0;
+    rest >> utime >> stime >> cutime >> cstime;
+    for (int field = 18; field <= 21; ++field) {
+        rest >> skipped;
+    }
+    rest >> stat.started;
+    if (!rest || state == 'Z') {
+        return std::nullopt;
+    }
+    stat.cpu_ticks = utime + stime + cutime + cstime;
+    return stat;
+}
 
 std::vector<Stat> all_processes() {
     std::vector<Stat> found;
@@ -39,22 +75,8 @@ std::vector<Stat> all_processes() {
         if (*end != '\0' || pid <= 0) {
             continue;
         }
-        std::ifstream file("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (!std::getline(file, line)) {
-            continue;
-        }
-        // The command name may hold spaces and parentheses: the fields follow the last ')'.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(close + 1));
-        char state = 0;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (state != 'Z') {
-            found.push_back({static_cast<pid_t>(pid), static_cast<pid_t>(ppid)});
+        if (const auto stat = read_stat(static_cast<pid_t>(pid))) {
+            found.push_back(*stat);
         }
     }
     closedir(proc);
@@ -107,6 +129,15 @@ void reap() {
 
 } // namespace
 
+long ticks_per_second() {
+    return sysconf(_SC_CLK_TCK);
+}
+
+long long start_ticks(pid_t pid) {
+    const auto stat = read_stat(pid);
+    return stat ? stat->started : 0;
+}
+
 bool adopt_orphans() {
     return prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
 }
@@ -158,20 +189,18 @@ pid_t spawn(const Launch& launch) {
 std::vector<Member> descendants() {
     const auto processes = all_processes();
     std::set<pid_t> tree{getpid()};
+    std::vector<Member> members;
     bool grew = true;
     while (grew) {
         grew = false;
         for (const auto& process : processes) {
             if (tree.contains(process.ppid) && !tree.contains(process.pid)) {
                 tree.insert(process.pid);
+                members.push_back({process.pid, kind_of(process.pid), pss_kib(process.pid),
+                                   process.started, process.cpu_ticks});
                 grew = true;
             }
         }
-    }
-    tree.erase(getpid());
-    std::vector<Member> members;
-    for (const pid_t pid : tree) {
-        members.push_back({pid, kind_of(pid), pss_kib(pid)});
     }
     return members;
 }

@@ -26,7 +26,15 @@ struct Member {
     pid_t pid = 0;
     std::string kind; // the Chromium process type, or the executable's name
     long pss_kib = 0;
+    long long started = 0;   // clock ticks since boot
+    long long cpu_ticks = 0; // user and system time, its own and that of its reaped children
 };
+
+// Clock ticks per second of `Member::started` and `Member::cpu_ticks`.
+long ticks_per_second();
+
+// Start of a process in clock ticks since boot, or 0 once it is gone.
+long long start_ticks(pid_t pid);
 
 // Every living descendant of this process, with its proportional set size.
 std::vector<Member> descendants();

@@ -80,8 +80,14 @@ Result<std::unique_ptr<Application>> AppBuilder::build(int& argc, char** argv, A
 
 #ifdef Q_OS_LINUX
     // Linux builds serve development and tests, mostly on machines without a GPU: the
-    // software scene graph starts faster and uses less memory than Mesa's OpenGL there.
+    // software scene graph starts faster and uses less memory than Mesa's OpenGL there. With
+    // it the web engine composites in software anyway, so the X11 connection need not load
+    // OpenGL either (about 25 MiB and a few hundred milliseconds before the first window),
+    // unless the environment asks for it.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
 #endif
     auto qt = std::make_unique<QApplication>(argc, argv);
     qt->setQuitOnLastWindowClosed(false); // the shell ends the loop when its last window closes
