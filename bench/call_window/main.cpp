@@ -1,8 +1,10 @@
 // Cold opens of the call windows through the real bridge and the real shell:
 // from the page's invoke() to the window mapped and to its page loaded.
 // Run it inside tests/support/x11-session.
+#include "event_wait.h"
 #include "floating_server.h"
 #include "open_probe.h"
+#include "peer.h"
 #include "process_tree.h"
 
 #include "app/program_commands.h"
@@ -11,8 +13,6 @@
 #include "shell/web_window.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -24,6 +24,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -36,8 +38,10 @@ using namespace std::chrono_literals;
 struct Options {
     int opens = 20;
     std::string mode = "baseline"; // baseline | process-per-site | spare-view
-    bool remote_main = false;
-    std::string flags; // extra Chromium switches, to try one out
+    bool remote_main = true;       // the CRM stand-in from the server, as after sign-in
+    std::string flags;             // extra Chromium switches, to try one out
+    bool peer = true;
+    std::string chromium = "/usr/bin/chromium";
 };
 
 struct Kind {
@@ -61,21 +65,6 @@ const Kind mini{QStringLiteral("call-mini"),
                 QStringLiteral("{roomId: 'salle-42', callerName: 'Zoé Martin'}"),
                 "/travalto/floating-call.html",
                 QSize(330, 200)};
-
-// Runs the event loop until the condition holds; false when the time is up. Waits for events
-// instead of polling, so that no sleep delays the events being timed.
-bool spin_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = Clock::now() + timeout;
-    QTimer tick;
-    tick.start(10);
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    }
-    return true;
-}
 
 int renderers() {
     int count = 0;
@@ -121,6 +110,9 @@ double percentile(std::vector<double> values, double p) {
 struct Series {
     std::vector<double> bridge, returned, renderer, started, request, nav_start, exposed, loaded;
     std::vector<double> response_end, dom_interactive, load_event_end; // the page's own clock
+    // From invoke() in the main page to the call page's load event end, both pages' clocks: the
+    // figure set beside the peer's window.open() -> load event end.
+    std::vector<double> page_to_load_event;
     int renderer_reused = 0;
 };
 
@@ -189,7 +181,8 @@ double process_start_ms(qint64 pid) {
 void record(Series& series, const OpenTimes& t, Clock::time_point origin,
             std::chrono::system_clock::time_point origin_wall, timespec origin_boot,
             double renderer_started_ms, std::optional<Clock::time_point> request,
-            std::optional<PageTiming> timing, bool reused) {
+            std::optional<PageTiming> timing, bool reused,
+            std::optional<double> invoked_page_ms = std::nullopt) {
     if (t.command) {
         series.bridge.push_back(ms(t.invoked, *t.command));
     }
@@ -205,6 +198,10 @@ void record(Series& series, const OpenTimes& t, Clock::time_point origin,
         series.response_end.push_back(nav + timing->response_end_ms);
         series.dom_interactive.push_back(nav + timing->dom_interactive_ms);
         series.load_event_end.push_back(nav + timing->load_event_end_ms);
+        if (invoked_page_ms) {
+            series.page_to_load_event.push_back(timing->time_origin_ms + timing->load_event_end_ms -
+                                                *invoked_page_ms);
+        }
     }
     series.renderer_reused += reused;
 }
@@ -234,6 +231,7 @@ void print(const std::string& name, const Series& s, bool from_command) {
     row(label("response end (page's clock)").c_str(), s.response_end);
     row(label("DOM interactive (page's clock)").c_str(), s.dom_interactive);
     row(label("load event end (page's clock)").c_str(), s.load_event_end);
+    row("page's invoke() -> load event end (pages' clocks)", s.page_to_load_event);
     if (from_command) {
         std::vector<double> total;
         for (std::size_t i = 0; i < s.loaded.size(); ++i) {
@@ -245,6 +243,59 @@ void print(const std::string& name, const Series& s, bool from_command) {
     std::printf("  goal: p50 to the load event <= 150 ms: %s (%.2f x goal); the page's renderer "
                 "was already running in %d of %zu opens\n",
                 p50 <= 150 ? "met" : "NOT met", p50 / 150.0, s.renderer_reused, s.loaded.size());
+}
+
+// The load event of each window beside the peer's, who opens the same addresses from its CRM
+// page with window.open().
+void print_against_peer(const std::map<QString, Series>& program, const PeerResults& peer,
+                        bool spare_view) {
+    const auto row = [](const std::string& what, const std::vector<double>& v) {
+        if (v.empty()) {
+            std::printf("  %-52s %8s\n", what.c_str(), "-");
+            return;
+        }
+        std::printf("  %-52s %8.1f %8.1f %8.1f %8.1f\n", what.c_str(), percentile(v, 0.5),
+                    percentile(v, 0.95), *std::min_element(v.begin(), v.end()),
+                    *std::max_element(v.begin(), v.end()));
+    };
+    std::printf("\n%-54s %8s %8s %8s %8s\n", "Load event: travalto against Chromium (app mode, ms)",
+                "p50", "p95", "min", "max");
+    for (const Kind* kind : {&incoming, &mini}) {
+        const auto ours = program.find(kind->label);
+        const auto theirs = peer.find(kind->label.toStdString());
+        if (ours == program.end() || theirs == peer.end()) {
+            continue;
+        }
+        std::vector<double> response_end, load_event_end;
+        int own_renderer = 0;
+        std::vector<double> before, open;
+        for (const PeerOpen& one : theirs->second) {
+            response_end.push_back(one.response_end);
+            load_event_end.push_back(one.load_event_end);
+            own_renderer += one.own_renderer;
+            before.push_back(one.renderers_before);
+            open.push_back(one.renderers_open);
+        }
+        const std::vector<double>& travalto =
+            spare_view ? ours->second.load_event_end : ours->second.page_to_load_event;
+        std::printf("%s, %zu / %zu opens\n", kind->label.toStdString().c_str(), travalto.size(),
+                    load_event_end.size());
+        row(spare_view ? "travalto: show() -> load event end"
+                       : "travalto: invoke() in the page -> load event end",
+            travalto);
+        row("chromium: window.open() -> response end", response_end);
+        row("chromium: window.open() -> load event end", load_event_end);
+        if (!travalto.empty() && !load_event_end.empty()) {
+            std::printf("  ratio travalto / chromium, load event end: p50 %.2f x, p95 %.2f x\n",
+                        percentile(travalto, 0.5) / percentile(load_event_end, 0.5),
+                        percentile(travalto, 0.95) / percentile(load_event_end, 0.95));
+        }
+        std::printf("  chromium renderer processes: %.0f before an open, %.0f while the popup is "
+                    "open (p50); a renderer of the popup's own in %d of %zu opens\n",
+                    percentile(before, 0.5), percentile(open, 0.5), own_renderer,
+                    theirs->second.size());
+    }
+    std::fflush(stdout);
 }
 
 std::set<qint64> renderer_pids() {
@@ -291,10 +342,16 @@ public:
             const auto before_pids = renderer_pids();
             server_.reset();
             probe_.arm(kind.label);
-            main_->runJavaScript(QStringLiteral("window.__TRAVALTO__.invoke('%1', %2)"
-                                                ".catch(e => console.error(String(e)));")
-                                     .arg(kind.show, kind.args));
-            if (!spin_until([&] { return probe_.done(); })) {
+            // The page's own clock just before invoke(), as the peer's page reads it just before
+            // window.open().
+            const auto invoked_page_ms = std::make_shared<std::optional<double>>();
+            main_->runJavaScript(
+                QStringLiteral("(() => { const t0 = performance.timeOrigin + performance.now();"
+                               " window.__TRAVALTO__.invoke('%1', %2)"
+                               ".catch(e => console.error(String(e))); return t0; })()")
+                    .arg(kind.show, kind.args),
+                [invoked_page_ms](const QVariant& t0) { *invoked_page_ms = t0.toDouble(); });
+            if (!spin_until([&] { return probe_.done() && invoked_page_ms->has_value(); })) {
                 std::cerr << kind.label.toStdString() << ": open " << i << " did not finish\n";
                 return std::nullopt;
             }
@@ -302,10 +359,13 @@ public:
             QWebEnginePage* page = app_.shell().window(kind.label)->page();
             record(series, t, *t.command, t.command_wall, t.command_boot,
                    process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
-                   page_timing(page), before_pids.contains(page->renderProcessPid()));
+                   page_timing(page), before_pids.contains(page->renderProcessPid()),
+                   **invoked_page_ms);
+            addresses_[kind.label] = page->url().toString(QUrl::FullyEncoded).toStdString();
             main_->runJavaScript(
                 QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
-            if (!spin_until([&] { return !app_.shell().window(kind.label); }) || !settle(before)) {
+            if (!spin_until([&] { return !app_.shell().window(kind.label); }) ||
+                !wait_until_idle(before)) {
                 std::cerr << kind.label.toStdString() << ": window did not go away\n";
                 return std::nullopt;
             }
@@ -343,12 +403,19 @@ public:
                    process_start_ms(view->page()->renderProcessPid()), server_.arrival(kind.path),
                    page_timing(view->page()),
                    before_pids.contains(view->page()->renderProcessPid()));
+            addresses_[kind.label] = view->page()->url().toString(QUrl::FullyEncoded).toStdString();
             delete view;
-            if (!settle(before - 1)) {
+            if (!wait_until_idle(before - 1)) {
                 return std::nullopt;
             }
         }
         return series;
+    }
+
+    // The address the program's window of this label last loaded.
+    std::string address(const QString& label) const {
+        const auto found = addresses_.find(label);
+        return found == addresses_.end() ? std::string() : found->second;
     }
 
 private:
@@ -359,8 +426,9 @@ private:
         return spin_until([&] { return ready; }, 5s);
     }
 
-    // Waits until the renderers of the closed window are gone, then lets the machine idle.
-    bool settle(int renderer_count) {
+    // What happens between two opens: the renderers of the closed window are gone (at most
+    // `renderer_count` remain), then the machine idles a moment.
+    bool wait_until_idle(int renderer_count) {
         const auto deadline = Clock::now() + 10s;
         while (renderers() > renderer_count && Clock::now() < deadline) {
             spin_until([] { return false; }, 20ms);
@@ -394,6 +462,7 @@ private:
     OpenProbe& probe_;
     const Options& options_;
     QWebEnginePage* main_ = nullptr;
+    std::map<QString, std::string> addresses_;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -409,6 +478,12 @@ std::optional<Options> parse(int argc, char** argv) {
             options.flags = value();
         } else if (arg == "--remote-main") {
             options.remote_main = true;
+        } else if (arg == "--embedded-main") {
+            options.remote_main = false;
+        } else if (arg == "--no-peer") {
+            options.peer = false;
+        } else if (arg == "--chromium") {
+            options.chromium = value();
         } else {
             return std::nullopt;
         }
@@ -424,8 +499,8 @@ int run(int argc, char** argv) {
     auto options = parse(argc, argv);
     if (!options) {
         std::cerr << "usage: call_window_bench [--opens N] "
-                     "[--mode baseline|process-per-site|spare-view] [--remote-main] "
-                     "[--flags 'chromium switches']\n";
+                     "[--mode baseline|process-per-site|spare-view] [--embedded-main] "
+                     "[--flags 'chromium switches'] [--no-peer] [--chromium PATH]\n";
         return 2;
     }
     if (options->mode == "process-per-site") {
@@ -462,19 +537,33 @@ int run(int argc, char** argv) {
     spin_until([] { return false; }, 500ms);
 
     std::printf("extra Chromium switches: %s\n", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData());
-    std::printf("mode %s, main page %s, timed from the command handler's start (native side)%s\n",
-                options->mode.c_str(), options->remote_main ? "on the server" : "embedded",
-                options->mode == "spare-view" ? "; spare-view: from show() of the prepared window"
-                                              : "");
+    std::printf(
+        "mode %s, main page %s, timed from the command handler's start (native side)%s\n",
+        options->mode.c_str(), options->remote_main ? "the CRM stand-in on the server" : "embedded",
+        options->mode == "spare-view" ? "; spare-view: from show() of the prepared window" : "");
+    std::map<QString, Series> program;
+    PeerSetup peer_setup{options->chromium, options->opens, {}};
     for (const Kind* kind : {&incoming, &mini}) {
-        const auto series =
+        auto series =
             options->mode == "spare-view" ? bench.spare_view(*kind) : bench.through_commands(*kind);
         if (!series) {
             return 1;
         }
         print(kind->label.toStdString(), *series, options->mode != "spare-view");
         std::fflush(stdout);
+        program[kind->label] = std::move(*series);
+        peer_setup.windows.push_back({kind->label.toStdString(), bench.address(kind->label),
+                                      kind->size.width(), kind->size.height()});
     }
+    if (!options->peer) {
+        return 0;
+    }
+    const auto peer = run_peer(server, peer_setup);
+    if (!peer) {
+        std::cerr << "peer: " << peer.error() << "\n";
+        return 1;
+    }
+    print_against_peer(program, *peer, options->mode == "spare-view");
     return 0;
 }
 
