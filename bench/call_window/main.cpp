@@ -281,7 +281,7 @@ void print_against_peer(const std::map<QString, Series>& program, const PeerResu
         std::printf("%s, %zu / %zu opens\n", kind->label.toStdString().c_str(), travalto.size(),
                     load_event_end.size());
         row(spare_view ? "travalto: show() -> load event end"
-                       : "travalto: invoke() in the page -> load event end",
+                       : "travalto: page's invoke() -> load event end",
             travalto);
         row("chromium: window.open() -> response end", response_end);
         row("chromium: window.open() -> load event end", load_event_end);
