@@ -231,7 +231,7 @@ void print(const std::string& name, const Series& s, bool from_command) {
     row(label("response end (page's clock)").c_str(), s.response_end);
     row(label("DOM interactive (page's clock)").c_str(), s.dom_interactive);
     row(label("load event end (page's clock)").c_str(), s.load_event_end);
-    row("page's invoke() -> load event end (pages' clocks)", s.page_to_load_event);
+    row("page's invoke() -> load event end (page clocks)", s.page_to_load_event);
     if (from_command) {
         std::vector<double> total;
         for (std::size_t i = 0; i < s.loaded.size(); ++i) {
