@@ -86,6 +86,11 @@ bool is_renderer(pid_t pid) {
 
 } // namespace
 
+bool ChromiumSession::contains(pid_t pid) const {
+    const auto state = state_of(pid);
+    return state && state->session == leader_;
+}
+
 std::set<pid_t> ChromiumSession::renderers() const {
     std::set<pid_t> found;
     for (const pid_t pid : session_members(leader_)) {

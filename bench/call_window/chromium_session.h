@@ -15,6 +15,7 @@ public:
         : leader_(leader) {}
 
     pid_t leader() const { return leader_; }
+    bool contains(pid_t pid) const;
     // Living members started with `--type=renderer`.
     std::set<pid_t> renderers() const;
     // True once none of these processes is alive any more; false when the time ran out.

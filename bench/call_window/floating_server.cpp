@@ -1,9 +1,6 @@
 #include "floating_server.h"
 
-#include "peer_page.h"
-
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 namespace travalto::bench {
 
@@ -75,42 +72,13 @@ FloatingServer::FloatingServer()
     server_->Get("/travalto/floating-incoming.html", serve(incoming_page));
     server_->Get("/travalto/floating-call.html", serve(mini_page));
     server_->Get("/travalto/crm.html", serve(crm_page));
-    server_->Get("/travalto/peer-crm.html",
-                 [this](const httplib::Request& req, httplib::Response& res) {
-                     record(req.path);
-                     const std::lock_guard lock(mutex_);
-                     res.set_header("Cache-Control", "no-store");
-                     res.set_content(peer_crm_page(peer_plan_), "text/html; charset=utf-8");
-                 });
-    server_->Post(
-        "/bench/peer/checkpoint", [this](const httplib::Request& req, httplib::Response& res) {
-            const auto body = nlohmann::json::parse(req.body, nullptr, false);
-            if (!body.is_object() || !body.value("phase", nlohmann::json()).is_string() ||
-                !body.value("label", nlohmann::json()).is_string()) {
-                res.status = 400;
-                return;
-            }
-            Checkpoint checkpoint;
-            {
-                const std::lock_guard lock(mutex_);
-                checkpoint = peer_checkpoint_;
-            }
-            if (checkpoint) {
-                checkpoint(body["phase"].get<std::string>(), body["label"].get<std::string>());
-            }
-            res.status = 204;
-        });
-    server_->Post("/bench/peer/results",
-                  [this](const httplib::Request& req, httplib::Response& res) {
-                      const std::lock_guard lock(mutex_);
-                      peer_report_ = req.body;
-                      res.status = 204;
-                  });
+    peer_.install(*server_);
     // Bound already: connections made before the loop runs wait in the backlog.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
 
 FloatingServer::~FloatingServer() {
+    peer_.finish(); // answers a poll of the peer page still waiting
     server_->stop();
     thread_.join();
 }
@@ -130,18 +98,6 @@ void FloatingServer::reset() {
     const std::lock_guard lock(mutex_);
     last_path_.clear();
     last_arrival_.reset();
-}
-
-void FloatingServer::serve_peer(std::string plan_json, Checkpoint checkpoint) {
-    const std::lock_guard lock(mutex_);
-    peer_plan_ = std::move(plan_json);
-    peer_checkpoint_ = std::move(checkpoint);
-    peer_report_.reset();
-}
-
-std::optional<std::string> FloatingServer::peer_report() const {
-    const std::lock_guard lock(mutex_);
-    return peer_report_;
 }
 
 std::optional<Clock::time_point> FloatingServer::arrival(const std::string& path) const {

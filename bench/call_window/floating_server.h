@@ -1,7 +1,8 @@
 #pragma once
 
+#include "peer_channel.h"
+
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,8 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // The CRM server's floating call pages (small, transparent, as the real ones),
 // plus a blank CRM page. Records when the last request for each page arrived.
-// For the peer browser it also serves a CRM page that opens the call pages itself
-// (/travalto/peer-crm.html) and takes that page's checkpoints and results.
+// It also serves the peer browser's CRM page and talks with it (peer()).
 class FloatingServer {
 public:
     FloatingServer();
@@ -31,27 +31,18 @@ public:
     void reset();
     // Arrival of the last request for this path, e.g. "/travalto/floating-call.html".
     std::optional<Clock::time_point> arrival(const std::string& path) const;
-
-    // Called on the server's thread for each checkpoint of the peer page; the page waits for
-    // the answer, which is sent when this returns.
-    using Checkpoint = std::function<void(const std::string& phase, const std::string& label)>;
-    // What the peer page opens (see peer_page.h) and who hears its checkpoints.
-    void serve_peer(std::string plan_json, Checkpoint checkpoint);
-    // The body the peer page posted at the end, once it has.
-    std::optional<std::string> peer_report() const;
+    PeerChannel& peer() { return peer_; }
 
 private:
     void record(const std::string& path);
 
+    PeerChannel peer_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;
     std::string last_path_;
     std::optional<Clock::time_point> last_arrival_;
-    std::string peer_plan_;
-    Checkpoint peer_checkpoint_;
-    std::optional<std::string> peer_report_;
 };
 
 } // namespace travalto::bench

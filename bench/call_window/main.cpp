@@ -66,14 +66,6 @@ const Kind mini{QStringLiteral("call-mini"),
                 "/travalto/floating-call.html",
                 QSize(330, 200)};
 
-int renderers() {
-    int count = 0;
-    for (const auto& member : descendants()) {
-        count += member.kind.starts_with("renderer");
-    }
-    return count;
-}
-
 QCoro::Task<CommandAnswer> timed(CommandHandler inner, OpenProbe* probe, Shell& shell,
                                  CommandCaller caller, nlohmann::json args) {
     probe->command_started();
@@ -298,23 +290,15 @@ void print_against_peer(const std::map<QString, Series>& program, const PeerResu
     std::fflush(stdout);
 }
 
-std::set<qint64> renderer_pids() {
-    std::set<qint64> pids;
-    for (const auto& member : descendants()) {
-        if (member.kind.starts_with("renderer")) {
-            pids.insert(member.pid);
-        }
-    }
-    return pids;
-}
-
 class Bench {
 public:
-    Bench(Application& app, FloatingServer& server, OpenProbe& probe, const Options& options)
+    Bench(Application& app, FloatingServer& server, OpenProbe& probe, const Options& options,
+          PeerBrowser* peer)
         : app_(app)
         , server_(server)
         , probe_(probe)
-        , options_(options) {}
+        , options_(options)
+        , peer_(peer) {}
 
     bool open_main() {
         WindowSpec spec;
@@ -330,14 +314,39 @@ public:
         }
         main_ = (*created)->page();
         bool loaded = false;
-        QObject::connect(main_, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        // Single shot: `loaded` lives on this frame only.
+        QObject::connect(
+            main_, &QWebEnginePage::loadFinished, main_, [&](bool) { loaded = true; },
+            Qt::SingleShotConnection);
         return spin_until([&] { return loaded; }) && bridge_ready();
     }
 
-    // Opens and closes the window through the real commands, `opens` times.
-    std::optional<Series> through_commands(const Kind& kind) {
+    // `opens` cold opens of the window. With a peer, each is paired with one by the peer, who
+    // goes first every other time so that a drift in the machine's load hits both alike; the
+    // peer opens the address the program's window loaded, so the program goes first once.
+    std::optional<Series> measure(const Kind& kind) {
         Series series;
         for (int i = 0; i < options_.opens; ++i) {
+            const bool peer_first = peer_ && i % 2 == 1;
+            if (peer_first && !open_in_peer(kind)) {
+                return std::nullopt;
+            }
+            const bool opened = options_.mode == "spare-view"
+                                    ? open_spare_view(kind, series, i)
+                                    : open_through_command(kind, series, i);
+            if (!opened || (peer_ && !peer_first && !open_in_peer(kind))) {
+                return std::nullopt;
+            }
+        }
+        return series;
+    }
+
+    const PeerResults& peer_results() const { return peer_results_; }
+
+private:
+    // Opens and closes the window through the real commands.
+    bool open_through_command(const Kind& kind, Series& series, int i) {
+        {
             const int before = renderers();
             const auto before_pids = renderer_pids();
             server_.reset();
@@ -353,7 +362,7 @@ public:
                 [invoked_page_ms](const QVariant& t0) { *invoked_page_ms = t0.toDouble(); });
             if (!spin_until([&] { return probe_.done() && invoked_page_ms->has_value(); })) {
                 std::cerr << kind.label.toStdString() << ": open " << i << " did not finish\n";
-                return std::nullopt;
+                return false;
             }
             const OpenTimes& t = probe_.times();
             QWebEnginePage* page = app_.shell().window(kind.label)->page();
@@ -367,20 +376,19 @@ public:
             if (!spin_until([&] { return !app_.shell().window(kind.label); }) ||
                 !wait_until_idle(before)) {
                 std::cerr << kind.label.toStdString() << ": window did not go away\n";
-                return std::nullopt;
+                return false;
             }
         }
-        return series;
+        return true;
     }
 
     // Prototype: a window prepared before the call (native window made, renderer started on a
     // blank page, hidden); the call only places it, shows it and navigates it.
-    std::optional<Series> spare_view(const Kind& kind) {
-        Series series;
-        for (int i = 0; i < options_.opens; ++i) {
+    bool open_spare_view(const Kind& kind, Series& series, int i) {
+        {
             auto* view = prepare_spare(kind);
             if (!view) {
-                return std::nullopt;
+                return false;
             }
             const int before = renderers();
             const auto before_pids = renderer_pids();
@@ -396,7 +404,7 @@ public:
             probe_.set_returned();
             if (!spin_until([&] { return probe_.done(); })) {
                 std::cerr << "spare view: open " << i << " did not finish\n";
-                return std::nullopt;
+                return false;
             }
             const OpenTimes& t = probe_.times();
             record(series, t, start, start_wall, start_boot,
@@ -405,20 +413,39 @@ public:
                    before_pids.contains(view->page()->renderProcessPid()));
             addresses_[kind.label] = view->page()->url().toString(QUrl::FullyEncoded).toStdString();
             delete view;
-            if (!wait_until_idle(before - 1)) {
-                return std::nullopt;
+            return wait_until_idle(before - 1);
+        }
+    }
+
+    // The peer opens the address the program's window of this label last loaded.
+    bool open_in_peer(const Kind& kind) {
+        const auto address = addresses_.find(kind.label);
+        if (address == addresses_.end()) {
+            std::cerr << "peer: no address for " << kind.label.toStdString() << "\n";
+            return false;
+        }
+        const auto opened = peer_->open(
+            {kind.label.toStdString(), address->second, kind.size.width(), kind.size.height()});
+        if (!opened) {
+            std::cerr << "peer: " << opened.error() << "\n";
+            return false;
+        }
+        peer_results_[kind.label.toStdString()].push_back(*opened);
+        return true;
+    }
+
+    // Renderer processes of the program (the peer's are left out).
+    std::set<qint64> renderer_pids() const {
+        std::set<qint64> pids;
+        for (const auto& member : descendants()) {
+            if (member.kind.starts_with("renderer") && !(peer_ && peer_->owns(member.pid))) {
+                pids.insert(member.pid);
             }
         }
-        return series;
+        return pids;
     }
+    int renderers() const { return static_cast<int>(renderer_pids().size()); }
 
-    // The address the program's window of this label last loaded.
-    std::string address(const QString& label) const {
-        const auto found = addresses_.find(label);
-        return found == addresses_.end() ? std::string() : found->second;
-    }
-
-private:
     bool bridge_ready() {
         bool ready = false;
         main_->runJavaScript(QStringLiteral("typeof window.__TRAVALTO__"),
@@ -447,7 +474,10 @@ private:
         view->setFixedSize(kind.size);
         view->winId();
         bool loaded = false;
-        QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        // Single shot: the page loads again after this frame is gone (the call's page).
+        QObject::connect(
+            page, &QWebEnginePage::loadFinished, page, [&](bool) { loaded = true; },
+            Qt::SingleShotConnection);
         page->load(QUrl(QStringLiteral("about:blank")));
         if (!spin_until([&] { return loaded; })) {
             delete view;
@@ -461,8 +491,10 @@ private:
     FloatingServer& server_;
     OpenProbe& probe_;
     const Options& options_;
+    PeerBrowser* peer_;
     QWebEnginePage* main_ = nullptr;
     std::map<QString, std::string> addresses_;
+    PeerResults peer_results_;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -529,10 +561,20 @@ int run(int argc, char** argv) {
     }
     OpenProbe the_probe((*built)->shell());
     probe = &the_probe;
-    Bench bench(**built, server, the_probe, *options);
+    std::optional<PeerBrowser> peer;
+    if (options->peer) {
+        peer.emplace(server, options->chromium);
+    }
+    Bench bench(**built, server, the_probe, *options, peer ? &*peer : nullptr);
     if (!bench.open_main()) {
         std::cerr << "the main window did not load\n";
         return 1;
+    }
+    if (peer) {
+        if (const auto started = peer->start(); !started) {
+            std::cerr << "peer: " << started.error() << "\n";
+            return 1;
+        }
     }
     spin_until([] { return false; }, 500ms);
 
@@ -542,28 +584,18 @@ int run(int argc, char** argv) {
         options->mode.c_str(), options->remote_main ? "the CRM stand-in on the server" : "embedded",
         options->mode == "spare-view" ? "; spare-view: from show() of the prepared window" : "");
     std::map<QString, Series> program;
-    PeerSetup peer_setup{options->chromium, options->opens, {}};
     for (const Kind* kind : {&incoming, &mini}) {
-        auto series =
-            options->mode == "spare-view" ? bench.spare_view(*kind) : bench.through_commands(*kind);
+        auto series = bench.measure(*kind);
         if (!series) {
             return 1;
         }
         print(kind->label.toStdString(), *series, options->mode != "spare-view");
         std::fflush(stdout);
         program[kind->label] = std::move(*series);
-        peer_setup.windows.push_back({kind->label.toStdString(), bench.address(kind->label),
-                                      kind->size.width(), kind->size.height()});
     }
-    if (!options->peer) {
-        return 0;
+    if (peer) {
+        print_against_peer(program, bench.peer_results(), options->mode == "spare-view");
     }
-    const auto peer = run_peer(server, peer_setup);
-    if (!peer) {
-        std::cerr << "peer: " << peer.error() << "\n";
-        return 1;
-    }
-    print_against_peer(program, *peer, options->mode == "spare-view");
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "peer.h"
 
-#include "chromium_session.h"
 #include "event_wait.h"
 #include "floating_server.h"
 #include "process_tree.h"
@@ -12,33 +11,25 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 namespace travalto::bench {
-
-namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct RendererCount {
-    int before = 0;
-    int open = 0;
-    bool own = false;
-};
-
-// Looks at the browser's renderers around each open, on the server's thread, while the page
+// Looks at the browser's renderers around an open, on the server's thread, while the page
 // waits for the answer to its checkpoint.
 class RendererWatch {
 public:
     explicit RendererWatch(pid_t browser)
         : session_(browser) {}
 
-    void checkpoint(const std::string& phase, const std::string& label) {
+    void checkpoint(const std::string& phase) {
         const std::lock_guard lock(mutex_);
         if (phase == "before") {
             // Cold as far as the page can make it: the last popup's own renderer has exited.
@@ -51,14 +42,15 @@ public:
             started_for_last_.clear();
             std::set_difference(now.begin(), now.end(), before_.begin(), before_.end(),
                                 std::inserter(started_for_last_, started_for_last_.end()));
-            counts_[label].push_back({static_cast<int>(before_.size()),
-                                      static_cast<int>(now.size()), !started_for_last_.empty()});
+            last_ = {static_cast<int>(before_.size()), static_cast<int>(now.size()),
+                     !started_for_last_.empty()};
         }
     }
 
-    std::map<std::string, std::vector<RendererCount>> counts() const {
+    // Renderers before, renderers while open, one started for the popup.
+    std::tuple<int, int, bool> last() const {
         const std::lock_guard lock(mutex_);
-        return counts_;
+        return last_;
     }
     int still_running() const {
         const std::lock_guard lock(mutex_);
@@ -70,35 +62,11 @@ private:
     mutable std::mutex mutex_;
     std::set<pid_t> before_;
     std::set<pid_t> started_for_last_;
-    std::map<std::string, std::vector<RendererCount>> counts_;
+    std::tuple<int, int, bool> last_{0, 0, false};
     int still_running_ = 0;
 };
 
-std::string plan_json(const PeerSetup& setup) {
-    nlohmann::json windows = nlohmann::json::array();
-    for (const auto& window : setup.windows) {
-        windows.push_back({{"label", window.label},
-                           {"url", window.url},
-                           {"width", window.width},
-                           {"height", window.height}});
-    }
-    return nlohmann::json{{"opens", setup.opens}, {"windows", windows}}.dump();
-}
-
-Launch chromium_launch(const PeerSetup& setup, const std::string& page, const fs::path& dir) {
-    const std::string home = (dir / "home").string();
-    // The page opens its popups without a user gesture: the popup blocker would refuse them.
-    return {setup.chromium,
-            {"--app=" + page, "--user-data-dir=" + (dir / "profile").string(), "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--no-sandbox", "--disable-popup-blocking"},
-            {{"HOME", home},
-             {"XDG_CONFIG_HOME", home + "/.config"},
-             {"XDG_DATA_HOME", home + "/.local/share"},
-             {"XDG_CACHE_HOME", home + "/.cache"},
-             {"TMPDIR", (dir / "tmp").string()}},
-            (dir / "output.log").string()};
-}
+namespace {
 
 std::string tail_of(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -106,84 +74,127 @@ std::string tail_of(const fs::path& file) {
     return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
 }
 
-Result<PeerResults> parse_report(const std::string& report,
-                                 const std::map<std::string, std::vector<RendererCount>>& counts) {
+Result<PeerOpen> parse_report(const std::string& report) {
     const auto json = nlohmann::json::parse(report, nullptr, false);
-    if (!json.is_object() || !json.contains("results") || !json["results"].is_object()) {
-        return fail("the peer page's report is not what it should be: " + report);
+    if (!json.is_object()) {
+        return fail("the peer page's report is not JSON: " + report);
     }
     if (json.contains("error") && json["error"].is_string()) {
         return fail("the peer page failed: " + json["error"].get<std::string>());
     }
-    PeerResults results;
-    for (const auto& [label, opens] : json["results"].items()) {
-        const auto found = counts.find(label);
-        for (std::size_t i = 0; i < opens.size(); ++i) {
-            const auto& open = opens[i];
-            PeerOpen one;
-            one.nav_start = open.value("nav_start", -1.0);
-            one.response_end = open.value("response_end", -1.0);
-            one.dom_interactive = open.value("dom_interactive", -1.0);
-            one.load_event_end = open.value("load_event_end", -1.0);
-            if (found != counts.end() && i < found->second.size()) {
-                one.renderers_before = found->second[i].before;
-                one.renderers_open = found->second[i].open;
-                one.own_renderer = found->second[i].own;
-            }
-            results[label].push_back(one);
-        }
+    if (!json.contains("result") || !json["result"].is_object()) {
+        return fail("the peer page's report has no result: " + report);
     }
-    return results;
+    const auto& result = json["result"];
+    PeerOpen open;
+    open.nav_start = result.value("nav_start", -1.0);
+    open.response_end = result.value("response_end", -1.0);
+    open.dom_interactive = result.value("dom_interactive", -1.0);
+    open.load_event_end = result.value("load_event_end", -1.0);
+    return open;
 }
 
 } // namespace
 
-Result<PeerResults> run_peer(FloatingServer& server, const PeerSetup& setup) {
-    // Short paths: Chromium's singleton socket lives in TMPDIR and a socket path has ~100 bytes.
-    const fs::path dir = fs::path("/tmp") / ("cwp-" + std::to_string(getpid()));
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    fs::create_directories(dir / "home");
-    fs::create_directories(dir / "tmp");
+PeerBrowser::PeerBrowser(FloatingServer& server, std::string chromium)
+    : server_(server)
+    , chromium_(std::move(chromium))
+    // Short: Chromium's singleton socket lives in TMPDIR and a socket path has ~100 bytes.
+    , dir_(fs::path("/tmp") / ("cwp-" + std::to_string(getpid()))) {}
 
-    const Launch launch = chromium_launch(setup, server.origin() + "/travalto/peer-crm.html", dir);
+PeerBrowser::~PeerBrowser() {
+    stop();
+}
+
+Result<void> PeerBrowser::start() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    fs::create_directories(dir_ / "home");
+    fs::create_directories(dir_ / "tmp");
+    const std::string home = (dir_ / "home").string();
+    // The page opens its popups without a user gesture: the popup blocker would refuse them.
+    const Launch launch{chromium_,
+                        {"--app=" + server_.origin() + "/travalto/peer-crm.html",
+                         "--user-data-dir=" + (dir_ / "profile").string(), "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--no-sandbox", "--disable-popup-blocking"},
+                        {{"HOME", home},
+                         {"XDG_CONFIG_HOME", home + "/.config"},
+                         {"XDG_DATA_HOME", home + "/.local/share"},
+                         {"XDG_CACHE_HOME", home + "/.cache"},
+                         {"TMPDIR", (dir_ / "tmp").string()}},
+                        (dir_ / "output.log").string()};
+    server_.peer().reset();
     const pid_t pid = spawn(launch);
     if (pid <= 0) {
-        return fail("cannot start " + setup.chromium);
+        return fail("cannot start " + chromium_);
     }
+    session_.emplace(pid);
     // Shared with the server's thread, which may still be in a checkpoint if the page stalls.
-    const auto watch = std::make_shared<RendererWatch>(pid);
-    server.serve_peer(plan_json(setup),
-                      [watch](const std::string& phase, const std::string& label) {
-                          watch->checkpoint(phase, label);
-                      });
+    watch_ = std::make_shared<RendererWatch>(pid);
+    server_.peer().set_checkpoint(
+        [watch = watch_](const std::string& phase) { watch->checkpoint(phase); });
+    if (!spin_until([&] { return server_.peer().ready() || exited(); }, 60s) || exited_) {
+        return failure("the peer page did not ask for a window");
+    }
+    return {};
+}
 
-    bool exited = false;
-    const auto total_opens = static_cast<int>(setup.windows.size()) * setup.opens;
-    const auto deadline = 60s + total_opens * 15s;
-    const bool reported = spin_until(
+Result<PeerOpen> PeerBrowser::open(const PeerWindow& window) {
+    if (!session_) {
+        return fail("the peer browser is not running");
+    }
+    server_.peer().send(nlohmann::json{
+        {"label", window.label},
+        {"url", window.url},
+        {"width", window.width},
+        {"height",
+         window.height}}.dump());
+    std::optional<std::string> report;
+    spin_until(
         [&] {
-            exited = exited || waitpid(pid, nullptr, WNOHANG) == pid;
-            return server.peer_report().has_value() || exited;
+            report = server_.peer().take_report();
+            return report.has_value() || exited();
         },
-        deadline);
-    const auto report = server.peer_report();
-    server.serve_peer({}, {});
-    ChromiumSession(pid).kill_all();
+        120s);
+    if (!report) {
+        return failure(exited_ ? "the peer browser exited"
+                               : "no report from the peer page in time");
+    }
+    auto open = parse_report(*report);
+    if (!open) {
+        return open;
+    }
+    std::tie(open->renderers_before, open->renderers_open, open->own_renderer) = watch_->last();
+    return open;
+}
 
-    if (!reported || !report) {
-        const std::string why = exited ? "Chromium exited before the page reported"
-                                       : "no report from the peer page in time";
-        const std::string output = tail_of(dir / "output.log");
-        fs::remove_all(dir, ignored);
-        return fail(why + "; its output:\n" + output);
+bool PeerBrowser::owns(pid_t pid) const {
+    return session_ && session_->contains(pid);
+}
+
+bool PeerBrowser::exited() {
+    exited_ = exited_ || (session_ && waitpid(session_->leader(), nullptr, WNOHANG) > 0);
+    return exited_;
+}
+
+Failure PeerBrowser::failure(const std::string& why) {
+    return fail(why + "; its output:\n" + tail_of(dir_ / "output.log"));
+}
+
+void PeerBrowser::stop() {
+    if (!session_) {
+        return;
     }
-    fs::remove_all(dir, ignored);
-    if (watch->still_running() > 0) {
+    server_.peer().finish();
+    session_->kill_all();
+    session_.reset();
+    if (watch_ && watch_->still_running() > 0) {
         std::fprintf(stderr, "peer: a popup's renderer was still running before %d opens\n",
-                     watch->still_running());
+                     watch_->still_running());
     }
-    return parse_report(*report, watch->counts());
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
 }
 
 } // namespace travalto::bench

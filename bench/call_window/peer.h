@@ -1,14 +1,21 @@
 #pragma once
 
+#include "chromium_session.h"
 #include "common/result.h"
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace travalto::bench {
 
 class FloatingServer;
+class RendererWatch;
 
 // A window the peer's page opens: the same address and inner size as the program's.
 struct PeerWindow {
@@ -16,12 +23,6 @@ struct PeerWindow {
     std::string url;
     int width = 0;
     int height = 0;
-};
-
-struct PeerSetup {
-    std::string chromium = "/usr/bin/chromium";
-    int opens = 0;
-    std::vector<PeerWindow> windows;
 };
 
 // One popup, times in ms from just before window.open() on the opener's clock.
@@ -38,8 +39,33 @@ struct PeerOpen {
 // Window label -> its opens, in order.
 using PeerResults = std::map<std::string, std::vector<PeerOpen>>;
 
-// Starts Chromium in app mode on the server's peer page, fresh profile, waits (running the
-// event loop) until the page has reported, then kills the browser's whole tree.
-Result<PeerResults> run_peer(FloatingServer& server, const PeerSetup& setup);
+// Debian's Chromium in app mode on the server's peer page (fresh profile, in a session of its
+// own), opening one window at a time when asked. Waits run the event loop.
+class PeerBrowser {
+public:
+    PeerBrowser(FloatingServer& server, std::string chromium);
+    ~PeerBrowser();
+    PeerBrowser(const PeerBrowser&) = delete;
+    PeerBrowser& operator=(const PeerBrowser&) = delete;
+
+    // Starts the browser and waits until its page asks for a window.
+    Result<void> start();
+    // Has the page open this window, and waits for its figures.
+    Result<PeerOpen> open(const PeerWindow& window);
+    // The process belongs to the browser's tree.
+    bool owns(pid_t pid) const;
+
+private:
+    void stop();
+    bool exited();
+    Failure failure(const std::string& why);
+
+    FloatingServer& server_;
+    std::string chromium_;
+    std::filesystem::path dir_;
+    std::optional<ChromiumSession> session_;
+    std::shared_ptr<RendererWatch> watch_;
+    bool exited_ = false;
+};
 
 } // namespace travalto::bench

@@ -4,11 +4,9 @@ namespace travalto::bench {
 
 namespace {
 
-constexpr const char* page_head =
-    "<!doctype html><meta charset=utf-8><title>Travalto</title><body>CRM\n<script>\n"
-    "const plan = ";
-
-constexpr const char* page_script = R"JS(;
+constexpr const char* page = R"HTML(<!doctype html><meta charset=utf-8><title>Travalto</title>
+<body>CRM
+<script>
 const post = (path, body) => fetch(path, {
   method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(body)});
 const checkpoint = async (phase, label) => {
@@ -23,7 +21,7 @@ const until = (what, condition, ms) => new Promise((resolve, reject) => {
     let value = null;
     try { value = condition(); } catch (e) { /* not reachable yet */ }
     if (value) resolve(value);
-    else if (performance.now() > end) reject(new Error(what + ': no answer within ' + ms + ' ms'));
+    else if (performance.now() > end) reject(new Error(what + ': nothing within ' + ms + ' ms'));
     else setTimeout(poll, 5);
   };
   poll();
@@ -53,30 +51,31 @@ async function openOnce(w) {
 }
 
 window.addEventListener('load', async () => {
-  const results = {};
-  let error = null;
-  try {
-    for (const w of plan.windows) {
-      results[w.label] = [];
-      for (let i = 0; i < plan.opens; ++i) results[w.label].push(await openOnce(w));
+  for (;;) {
+    let job;
+    try {
+      job = await (await fetch('/bench/peer/next', {cache: 'no-store'})).json();
+    } catch (e) {
+      return; // the bench has gone
     }
-  } catch (e) {
-    error = String(e);
+    if (job.done) return;
+    if (!job.window) continue;
+    let report;
+    try {
+      report = {result: await openOnce(job.window)};
+    } catch (e) {
+      report = {error: String(e)};
+    }
+    await post('/bench/peer/report', report);
   }
-  await post('/bench/peer/results', {results, error});
 });
 </script>
-)JS";
+)HTML";
 
 } // namespace
 
-std::string peer_crm_page(const std::string& plan_json) {
-    // The plan sits inside a script element: no "</" may close it early.
-    std::string plan;
-    for (const char c : plan_json) {
-        plan += c == '<' ? std::string("\\u003c") : std::string(1, c);
-    }
-    return page_head + plan + page_script;
+std::string peer_crm_page() {
+    return page;
 }
 
 } // namespace travalto::bench

@@ -4,12 +4,13 @@
 
 namespace travalto::bench {
 
-// The peer's CRM stand-in: once loaded, it opens each window of the plan `opens` times with
-// window.open(), times it from just before the call to the popup's load event end (its own
-// clock), and posts the results to /bench/peer/results. Around each open it posts a checkpoint
+// The peer's CRM stand-in. Once loaded it asks the bench for the window to open next
+// (GET /bench/peer/next: {"window": {"label", "url", "width", "height"}}, {} to ask again,
+// {"done": true} to stop), opens it with window.open(), times it from just before the call to
+// the popup's load event end (its own clock), closes it and waits until it is closed, then
+// posts the figures (/bench/peer/report). Around each open it posts a checkpoint
 // (/bench/peer/checkpoint, phase "before" then "open") and waits for the answer, so that the
 // bench can look at the process tree while the popup is open.
-//   plan: {"opens": N, "windows": [{"label", "url", "width", "height"}...]}
-std::string peer_crm_page(const std::string& plan_json);
+std::string peer_crm_page();
 
 } // namespace travalto::bench
