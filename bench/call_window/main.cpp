@@ -346,38 +346,35 @@ public:
 private:
     // Opens and closes the window through the real commands.
     bool open_through_command(const Kind& kind, Series& series, int i) {
-        {
-            const int before = renderers();
-            const auto before_pids = renderer_pids();
-            server_.reset();
-            probe_.arm(kind.label);
-            // The page's own clock just before invoke(), as the peer's page reads it just before
-            // window.open().
-            const auto invoked_page_ms = std::make_shared<std::optional<double>>();
-            main_->runJavaScript(
-                QStringLiteral("(() => { const t0 = performance.timeOrigin + performance.now();"
-                               " window.__TRAVALTO__.invoke('%1', %2)"
-                               ".catch(e => console.error(String(e))); return t0; })()")
-                    .arg(kind.show, kind.args),
-                [invoked_page_ms](const QVariant& t0) { *invoked_page_ms = t0.toDouble(); });
-            if (!spin_until([&] { return probe_.done() && invoked_page_ms->has_value(); })) {
-                std::cerr << kind.label.toStdString() << ": open " << i << " did not finish\n";
-                return false;
-            }
-            const OpenTimes& t = probe_.times();
-            QWebEnginePage* page = app_.shell().window(kind.label)->page();
-            record(series, t, *t.command, t.command_wall, t.command_boot,
-                   process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
-                   page_timing(page), before_pids.contains(page->renderProcessPid()),
-                   **invoked_page_ms);
-            addresses_[kind.label] = page->url().toString(QUrl::FullyEncoded).toStdString();
-            main_->runJavaScript(
-                QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
-            if (!spin_until([&] { return !app_.shell().window(kind.label); }) ||
-                !wait_until_idle(before)) {
-                std::cerr << kind.label.toStdString() << ": window did not go away\n";
-                return false;
-            }
+        const int before = renderers();
+        const auto before_pids = renderer_pids();
+        server_.reset();
+        probe_.arm(kind.label);
+        // The page's own clock just before invoke(), as the peer's page reads it just before
+        // window.open().
+        const auto invoked_page_ms = std::make_shared<std::optional<double>>();
+        main_->runJavaScript(
+            QStringLiteral("(() => { const t0 = performance.timeOrigin + performance.now();"
+                           " window.__TRAVALTO__.invoke('%1', %2)"
+                           ".catch(e => console.error(String(e))); return t0; })()")
+                .arg(kind.show, kind.args),
+            [invoked_page_ms](const QVariant& t0) { *invoked_page_ms = t0.toDouble(); });
+        if (!spin_until([&] { return probe_.done() && invoked_page_ms->has_value(); })) {
+            std::cerr << kind.label.toStdString() << ": open " << i << " did not finish\n";
+            return false;
+        }
+        const OpenTimes& t = probe_.times();
+        QWebEnginePage* page = app_.shell().window(kind.label)->page();
+        record(series, t, *t.command, t.command_wall, t.command_boot,
+               process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
+               page_timing(page), before_pids.contains(page->renderProcessPid()),
+               **invoked_page_ms);
+        addresses_[kind.label] = page->url().toString(QUrl::FullyEncoded).toStdString();
+        main_->runJavaScript(QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
+        if (!spin_until([&] { return !app_.shell().window(kind.label); }) ||
+            !wait_until_idle(before)) {
+            std::cerr << kind.label.toStdString() << ": window did not go away\n";
+            return false;
         }
         return true;
     }
@@ -385,36 +382,33 @@ private:
     // Prototype: a window prepared before the call (native window made, renderer started on a
     // blank page, hidden); the call only places it, shows it and navigates it.
     bool open_spare_view(const Kind& kind, Series& series, int i) {
-        {
-            auto* view = prepare_spare(kind);
-            if (!view) {
-                return false;
-            }
-            const int before = renderers();
-            const auto before_pids = renderer_pids();
-            server_.reset();
-            probe_.arm(kind.label);
-            const auto start = Clock::now();
-            const auto start_wall = std::chrono::system_clock::now();
-            const auto start_boot = boot_now();
-            probe_.watch(view->page(), view->windowHandle());
-            view->move(100, 100);
-            view->show();
-            view->page()->load(QUrl(QString::fromStdString(server_.origin() + kind.path)));
-            probe_.set_returned();
-            if (!spin_until([&] { return probe_.done(); })) {
-                std::cerr << "spare view: open " << i << " did not finish\n";
-                return false;
-            }
-            const OpenTimes& t = probe_.times();
-            record(series, t, start, start_wall, start_boot,
-                   process_start_ms(view->page()->renderProcessPid()), server_.arrival(kind.path),
-                   page_timing(view->page()),
-                   before_pids.contains(view->page()->renderProcessPid()));
-            addresses_[kind.label] = view->page()->url().toString(QUrl::FullyEncoded).toStdString();
-            delete view;
-            return wait_until_idle(before - 1);
+        auto* view = prepare_spare(kind);
+        if (!view) {
+            return false;
         }
+        const int before = renderers();
+        const auto before_pids = renderer_pids();
+        server_.reset();
+        probe_.arm(kind.label);
+        const auto start = Clock::now();
+        const auto start_wall = std::chrono::system_clock::now();
+        const auto start_boot = boot_now();
+        probe_.watch(view->page(), view->windowHandle());
+        view->move(100, 100);
+        view->show();
+        view->page()->load(QUrl(QString::fromStdString(server_.origin() + kind.path)));
+        probe_.set_returned();
+        if (!spin_until([&] { return probe_.done(); })) {
+            std::cerr << "spare view: open " << i << " did not finish\n";
+            return false;
+        }
+        const OpenTimes& t = probe_.times();
+        record(series, t, start, start_wall, start_boot,
+               process_start_ms(view->page()->renderProcessPid()), server_.arrival(kind.path),
+               page_timing(view->page()), before_pids.contains(view->page()->renderProcessPid()));
+        addresses_[kind.label] = view->page()->url().toString(QUrl::FullyEncoded).toStdString();
+        delete view;
+        return wait_until_idle(before - 1);
     }
 
     // The peer opens the address the program's window of this label last loaded.
