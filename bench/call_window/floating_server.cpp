@@ -72,11 +72,13 @@ FloatingServer::FloatingServer()
     server_->Get("/travalto/floating-incoming.html", serve(incoming_page));
     server_->Get("/travalto/floating-call.html", serve(mini_page));
     server_->Get("/travalto/crm.html", serve(crm_page));
+    peer_.install(*server_);
     // Bound already: connections made before the loop runs wait in the backlog.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
 
 FloatingServer::~FloatingServer() {
+    peer_.finish(); // answers a poll of the peer page still waiting
     server_->stop();
     thread_.join();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peer_channel.h"
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // The CRM server's floating call pages (small, transparent, as the real ones),
 // plus a blank CRM page. Records when the last request for each page arrived.
+// It also serves the peer browser's CRM page and talks with it (peer()).
 class FloatingServer {
 public:
     FloatingServer();
@@ -28,10 +31,12 @@ public:
     void reset();
     // Arrival of the last request for this path, e.g. "/travalto/floating-call.html".
     std::optional<Clock::time_point> arrival(const std::string& path) const;
+    PeerChannel& peer() { return peer_; }
 
 private:
     void record(const std::string& path);
 
+    PeerChannel peer_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;

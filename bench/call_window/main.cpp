@@ -1,8 +1,10 @@
 // Cold opens of the call windows through the real bridge and the real shell:
 // from the page's invoke() to the window mapped and to its page loaded.
 // Run it inside tests/support/x11-session.
+#include "event_wait.h"
 #include "floating_server.h"
 #include "open_probe.h"
+#include "peer.h"
 #include "process_tree.h"
 
 #include "app/program_commands.h"
@@ -11,8 +13,6 @@
 #include "shell/web_window.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -24,6 +24,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -36,8 +38,10 @@ using namespace std::chrono_literals;
 struct Options {
     int opens = 20;
     std::string mode = "baseline"; // baseline | process-per-site | spare-view
-    bool remote_main = false;
-    std::string flags; // extra Chromium switches, to try one out
+    bool remote_main = true;       // the CRM stand-in from the server, as after sign-in
+    std::string flags;             // extra Chromium switches, to try one out
+    bool peer = true;
+    std::string chromium = "/usr/bin/chromium";
 };
 
 struct Kind {
@@ -61,29 +65,6 @@ const Kind mini{QStringLiteral("call-mini"),
                 QStringLiteral("{roomId: 'salle-42', callerName: 'Zoé Martin'}"),
                 "/travalto/floating-call.html",
                 QSize(330, 200)};
-
-// Runs the event loop until the condition holds; false when the time is up. Waits for events
-// instead of polling, so that no sleep delays the events being timed.
-bool spin_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = Clock::now() + timeout;
-    QTimer tick;
-    tick.start(10);
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    }
-    return true;
-}
-
-int renderers() {
-    int count = 0;
-    for (const auto& member : descendants()) {
-        count += member.kind.starts_with("renderer");
-    }
-    return count;
-}
 
 QCoro::Task<CommandAnswer> timed(CommandHandler inner, OpenProbe* probe, Shell& shell,
                                  CommandCaller caller, nlohmann::json args) {
@@ -121,6 +102,9 @@ double percentile(std::vector<double> values, double p) {
 struct Series {
     std::vector<double> bridge, returned, renderer, started, request, nav_start, exposed, loaded;
     std::vector<double> response_end, dom_interactive, load_event_end; // the page's own clock
+    // From invoke() in the main page to the call page's load event end, both pages' clocks: the
+    // figure set beside the peer's window.open() -> load event end.
+    std::vector<double> page_to_load_event;
     int renderer_reused = 0;
 };
 
@@ -189,7 +173,8 @@ double process_start_ms(qint64 pid) {
 void record(Series& series, const OpenTimes& t, Clock::time_point origin,
             std::chrono::system_clock::time_point origin_wall, timespec origin_boot,
             double renderer_started_ms, std::optional<Clock::time_point> request,
-            std::optional<PageTiming> timing, bool reused) {
+            std::optional<PageTiming> timing, bool reused,
+            std::optional<double> invoked_page_ms = std::nullopt) {
     if (t.command) {
         series.bridge.push_back(ms(t.invoked, *t.command));
     }
@@ -205,6 +190,10 @@ void record(Series& series, const OpenTimes& t, Clock::time_point origin,
         series.response_end.push_back(nav + timing->response_end_ms);
         series.dom_interactive.push_back(nav + timing->dom_interactive_ms);
         series.load_event_end.push_back(nav + timing->load_event_end_ms);
+        if (invoked_page_ms) {
+            series.page_to_load_event.push_back(timing->time_origin_ms + timing->load_event_end_ms -
+                                                *invoked_page_ms);
+        }
     }
     series.renderer_reused += reused;
 }
@@ -234,6 +223,7 @@ void print(const std::string& name, const Series& s, bool from_command) {
     row(label("response end (page's clock)").c_str(), s.response_end);
     row(label("DOM interactive (page's clock)").c_str(), s.dom_interactive);
     row(label("load event end (page's clock)").c_str(), s.load_event_end);
+    row("page's invoke() -> load event end (page clocks)", s.page_to_load_event);
     if (from_command) {
         std::vector<double> total;
         for (std::size_t i = 0; i < s.loaded.size(); ++i) {
@@ -247,23 +237,68 @@ void print(const std::string& name, const Series& s, bool from_command) {
                 p50 <= 150 ? "met" : "NOT met", p50 / 150.0, s.renderer_reused, s.loaded.size());
 }
 
-std::set<qint64> renderer_pids() {
-    std::set<qint64> pids;
-    for (const auto& member : descendants()) {
-        if (member.kind.starts_with("renderer")) {
-            pids.insert(member.pid);
+// The load event of each window beside the peer's, who opens the same addresses from its CRM
+// page with window.open().
+void print_against_peer(const std::map<QString, Series>& program, const PeerResults& peer,
+                        bool spare_view) {
+    const auto row = [](const std::string& what, const std::vector<double>& v) {
+        if (v.empty()) {
+            std::printf("  %-52s %8s\n", what.c_str(), "-");
+            return;
         }
+        std::printf("  %-52s %8.1f %8.1f %8.1f %8.1f\n", what.c_str(), percentile(v, 0.5),
+                    percentile(v, 0.95), *std::min_element(v.begin(), v.end()),
+                    *std::max_element(v.begin(), v.end()));
+    };
+    std::printf("\n%-54s %8s %8s %8s %8s\n", "Load event: travalto against Chromium (app mode, ms)",
+                "p50", "p95", "min", "max");
+    for (const Kind* kind : {&incoming, &mini}) {
+        const auto ours = program.find(kind->label);
+        const auto theirs = peer.find(kind->label.toStdString());
+        if (ours == program.end() || theirs == peer.end()) {
+            continue;
+        }
+        std::vector<double> response_end, load_event_end;
+        int own_renderer = 0;
+        std::vector<double> before, open;
+        for (const PeerOpen& one : theirs->second) {
+            response_end.push_back(one.response_end);
+            load_event_end.push_back(one.load_event_end);
+            own_renderer += one.own_renderer;
+            before.push_back(one.renderers_before);
+            open.push_back(one.renderers_open);
+        }
+        const std::vector<double>& travalto =
+            spare_view ? ours->second.load_event_end : ours->second.page_to_load_event;
+        std::printf("%s, %zu / %zu opens\n", kind->label.toStdString().c_str(), travalto.size(),
+                    load_event_end.size());
+        row(spare_view ? "travalto: show() -> load event end"
+                       : "travalto: page's invoke() -> load event end",
+            travalto);
+        row("chromium: window.open() -> response end", response_end);
+        row("chromium: window.open() -> load event end", load_event_end);
+        if (!travalto.empty() && !load_event_end.empty()) {
+            std::printf("  ratio travalto / chromium, load event end: p50 %.2f x, p95 %.2f x\n",
+                        percentile(travalto, 0.5) / percentile(load_event_end, 0.5),
+                        percentile(travalto, 0.95) / percentile(load_event_end, 0.95));
+        }
+        std::printf("  chromium renderer processes: %.0f before an open, %.0f while the popup is "
+                    "open (p50); a renderer of the popup's own in %d of %zu opens\n",
+                    percentile(before, 0.5), percentile(open, 0.5), own_renderer,
+                    theirs->second.size());
     }
-    return pids;
+    std::fflush(stdout);
 }
 
 class Bench {
 public:
-    Bench(Application& app, FloatingServer& server, OpenProbe& probe, const Options& options)
+    Bench(Application& app, FloatingServer& server, OpenProbe& probe, const Options& options,
+          PeerBrowser* peer)
         : app_(app)
         , server_(server)
         , probe_(probe)
-        , options_(options) {}
+        , options_(options)
+        , peer_(peer) {}
 
     bool open_main() {
         WindowSpec spec;
@@ -279,79 +314,132 @@ public:
         }
         main_ = (*created)->page();
         bool loaded = false;
-        QObject::connect(main_, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        // Single shot: `loaded` lives on this frame only.
+        QObject::connect(
+            main_, &QWebEnginePage::loadFinished, main_, [&](bool) { loaded = true; },
+            Qt::SingleShotConnection);
         return spin_until([&] { return loaded; }) && bridge_ready();
     }
 
-    // Opens and closes the window through the real commands, `opens` times.
-    std::optional<Series> through_commands(const Kind& kind) {
+    // `opens` cold opens of the window. With a peer, each is paired with one by the peer, who
+    // goes first every other time so that a drift in the machine's load hits both alike; the
+    // peer opens the address the program's window loaded, so the program goes first once.
+    std::optional<Series> measure(const Kind& kind) {
         Series series;
         for (int i = 0; i < options_.opens; ++i) {
-            const int before = renderers();
-            const auto before_pids = renderer_pids();
-            server_.reset();
-            probe_.arm(kind.label);
-            main_->runJavaScript(QStringLiteral("window.__TRAVALTO__.invoke('%1', %2)"
-                                                ".catch(e => console.error(String(e)));")
-                                     .arg(kind.show, kind.args));
-            if (!spin_until([&] { return probe_.done(); })) {
-                std::cerr << kind.label.toStdString() << ": open " << i << " did not finish\n";
+            const bool peer_first = peer_ && i % 2 == 1;
+            if (peer_first && !open_in_peer(kind)) {
                 return std::nullopt;
             }
-            const OpenTimes& t = probe_.times();
-            QWebEnginePage* page = app_.shell().window(kind.label)->page();
-            record(series, t, *t.command, t.command_wall, t.command_boot,
-                   process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
-                   page_timing(page), before_pids.contains(page->renderProcessPid()));
-            main_->runJavaScript(
-                QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
-            if (!spin_until([&] { return !app_.shell().window(kind.label); }) || !settle(before)) {
-                std::cerr << kind.label.toStdString() << ": window did not go away\n";
+            const bool opened = options_.mode == "spare-view"
+                                    ? open_spare_view(kind, series, i)
+                                    : open_through_command(kind, series, i);
+            if (!opened || (peer_ && !peer_first && !open_in_peer(kind))) {
                 return std::nullopt;
             }
         }
         return series;
+    }
+
+    const PeerResults& peer_results() const { return peer_results_; }
+
+private:
+    // Opens and closes the window through the real commands.
+    bool open_through_command(const Kind& kind, Series& series, int i) {
+        const int before = renderers();
+        const auto before_pids = renderer_pids();
+        server_.reset();
+        probe_.arm(kind.label);
+        // The page's own clock just before invoke(), as the peer's page reads it just before
+        // window.open().
+        const auto invoked_page_ms = std::make_shared<std::optional<double>>();
+        main_->runJavaScript(
+            QStringLiteral("(() => { const t0 = performance.timeOrigin + performance.now();"
+                           " window.__TRAVALTO__.invoke('%1', %2)"
+                           ".catch(e => console.error(String(e))); return t0; })()")
+                .arg(kind.show, kind.args),
+            [invoked_page_ms](const QVariant& t0) { *invoked_page_ms = t0.toDouble(); });
+        if (!spin_until([&] { return probe_.done() && invoked_page_ms->has_value(); })) {
+            std::cerr << kind.label.toStdString() << ": open " << i << " did not finish\n";
+            return false;
+        }
+        const OpenTimes& t = probe_.times();
+        QWebEnginePage* page = app_.shell().window(kind.label)->page();
+        record(series, t, *t.command, t.command_wall, t.command_boot,
+               process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
+               page_timing(page), before_pids.contains(page->renderProcessPid()),
+               **invoked_page_ms);
+        addresses_[kind.label] = page->url().toString(QUrl::FullyEncoded).toStdString();
+        main_->runJavaScript(QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
+        if (!spin_until([&] { return !app_.shell().window(kind.label); }) ||
+            !wait_until_idle(before)) {
+            std::cerr << kind.label.toStdString() << ": window did not go away\n";
+            return false;
+        }
+        return true;
     }
 
     // Prototype: a window prepared before the call (native window made, renderer started on a
     // blank page, hidden); the call only places it, shows it and navigates it.
-    std::optional<Series> spare_view(const Kind& kind) {
-        Series series;
-        for (int i = 0; i < options_.opens; ++i) {
-            auto* view = prepare_spare(kind);
-            if (!view) {
-                return std::nullopt;
-            }
-            const int before = renderers();
-            const auto before_pids = renderer_pids();
-            server_.reset();
-            probe_.arm(kind.label);
-            const auto start = Clock::now();
-            const auto start_wall = std::chrono::system_clock::now();
-            const auto start_boot = boot_now();
-            probe_.watch(view->page(), view->windowHandle());
-            view->move(100, 100);
-            view->show();
-            view->page()->load(QUrl(QString::fromStdString(server_.origin() + kind.path)));
-            probe_.set_returned();
-            if (!spin_until([&] { return probe_.done(); })) {
-                std::cerr << "spare view: open " << i << " did not finish\n";
-                return std::nullopt;
-            }
-            const OpenTimes& t = probe_.times();
-            record(series, t, start, start_wall, start_boot,
-                   process_start_ms(view->page()->renderProcessPid()), server_.arrival(kind.path),
-                   page_timing(view->page()),
-                   before_pids.contains(view->page()->renderProcessPid()));
-            delete view;
-            if (!settle(before - 1)) {
-                return std::nullopt;
-            }
+    bool open_spare_view(const Kind& kind, Series& series, int i) {
+        auto* view = prepare_spare(kind);
+        if (!view) {
+            return false;
         }
-        return series;
+        const int before = renderers();
+        const auto before_pids = renderer_pids();
+        server_.reset();
+        probe_.arm(kind.label);
+        const auto start = Clock::now();
+        const auto start_wall = std::chrono::system_clock::now();
+        const auto start_boot = boot_now();
+        probe_.watch(view->page(), view->windowHandle());
+        view->move(100, 100);
+        view->show();
+        view->page()->load(QUrl(QString::fromStdString(server_.origin() + kind.path)));
+        probe_.set_returned();
+        if (!spin_until([&] { return probe_.done(); })) {
+            std::cerr << "spare view: open " << i << " did not finish\n";
+            return false;
+        }
+        const OpenTimes& t = probe_.times();
+        record(series, t, start, start_wall, start_boot,
+               process_start_ms(view->page()->renderProcessPid()), server_.arrival(kind.path),
+               page_timing(view->page()), before_pids.contains(view->page()->renderProcessPid()));
+        addresses_[kind.label] = view->page()->url().toString(QUrl::FullyEncoded).toStdString();
+        delete view;
+        return wait_until_idle(before - 1);
     }
 
-private:
+    // The peer opens the address the program's window of this label last loaded.
+    bool open_in_peer(const Kind& kind) {
+        const auto address = addresses_.find(kind.label);
+        if (address == addresses_.end()) {
+            std::cerr << "peer: no address for " << kind.label.toStdString() << "\n";
+            return false;
+        }
+        const auto opened = peer_->open(
+            {kind.label.toStdString(), address->second, kind.size.width(), kind.size.height()});
+        if (!opened) {
+            std::cerr << "peer: " << opened.error() << "\n";
+            return false;
+        }
+        peer_results_[kind.label.toStdString()].push_back(*opened);
+        return true;
+    }
+
+    // Renderer processes of the program (the peer's are left out).
+    std::set<qint64> renderer_pids() const {
+        std::set<qint64> pids;
+        for (const auto& member : descendants()) {
+            if (member.kind.starts_with("renderer") && !(peer_ && peer_->owns(member.pid))) {
+                pids.insert(member.pid);
+            }
+        }
+        return pids;
+    }
+    int renderers() const { return static_cast<int>(renderer_pids().size()); }
+
     bool bridge_ready() {
         bool ready = false;
         main_->runJavaScript(QStringLiteral("typeof window.__TRAVALTO__"),
@@ -359,8 +447,9 @@ private:
         return spin_until([&] { return ready; }, 5s);
     }
 
-    // Waits until the renderers of the closed window are gone, then lets the machine idle.
-    bool settle(int renderer_count) {
+    // What happens between two opens: the renderers of the closed window are gone (at most
+    // `renderer_count` remain), then the machine idles a moment.
+    bool wait_until_idle(int renderer_count) {
         const auto deadline = Clock::now() + 10s;
         while (renderers() > renderer_count && Clock::now() < deadline) {
             spin_until([] { return false; }, 20ms);
@@ -379,7 +468,10 @@ private:
         view->setFixedSize(kind.size);
         view->winId();
         bool loaded = false;
-        QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        // Single shot: the page loads again after this frame is gone (the call's page).
+        QObject::connect(
+            page, &QWebEnginePage::loadFinished, page, [&](bool) { loaded = true; },
+            Qt::SingleShotConnection);
         page->load(QUrl(QStringLiteral("about:blank")));
         if (!spin_until([&] { return loaded; })) {
             delete view;
@@ -393,7 +485,10 @@ private:
     FloatingServer& server_;
     OpenProbe& probe_;
     const Options& options_;
+    PeerBrowser* peer_;
     QWebEnginePage* main_ = nullptr;
+    std::map<QString, std::string> addresses_;
+    PeerResults peer_results_;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -409,6 +504,12 @@ std::optional<Options> parse(int argc, char** argv) {
             options.flags = value();
         } else if (arg == "--remote-main") {
             options.remote_main = true;
+        } else if (arg == "--embedded-main") {
+            options.remote_main = false;
+        } else if (arg == "--no-peer") {
+            options.peer = false;
+        } else if (arg == "--chromium") {
+            options.chromium = value();
         } else {
             return std::nullopt;
         }
@@ -424,8 +525,8 @@ int run(int argc, char** argv) {
     auto options = parse(argc, argv);
     if (!options) {
         std::cerr << "usage: call_window_bench [--opens N] "
-                     "[--mode baseline|process-per-site|spare-view] [--remote-main] "
-                     "[--flags 'chromium switches']\n";
+                     "[--mode baseline|process-per-site|spare-view] [--embedded-main] "
+                     "[--flags 'chromium switches'] [--no-peer] [--chromium PATH]\n";
         return 2;
     }
     if (options->mode == "process-per-site") {
@@ -454,26 +555,40 @@ int run(int argc, char** argv) {
     }
     OpenProbe the_probe((*built)->shell());
     probe = &the_probe;
-    Bench bench(**built, server, the_probe, *options);
+    std::optional<PeerBrowser> peer;
+    if (options->peer) {
+        peer.emplace(server, options->chromium);
+    }
+    Bench bench(**built, server, the_probe, *options, peer ? &*peer : nullptr);
     if (!bench.open_main()) {
         std::cerr << "the main window did not load\n";
         return 1;
     }
+    if (peer) {
+        if (const auto started = peer->start(); !started) {
+            std::cerr << "peer: " << started.error() << "\n";
+            return 1;
+        }
+    }
     spin_until([] { return false; }, 500ms);
 
     std::printf("extra Chromium switches: %s\n", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData());
-    std::printf("mode %s, main page %s, timed from the command handler's start (native side)%s\n",
-                options->mode.c_str(), options->remote_main ? "on the server" : "embedded",
-                options->mode == "spare-view" ? "; spare-view: from show() of the prepared window"
-                                              : "");
+    std::printf(
+        "mode %s, main page %s, timed from the command handler's start (native side)%s\n",
+        options->mode.c_str(), options->remote_main ? "the CRM stand-in on the server" : "embedded",
+        options->mode == "spare-view" ? "; spare-view: from show() of the prepared window" : "");
+    std::map<QString, Series> program;
     for (const Kind* kind : {&incoming, &mini}) {
-        const auto series =
-            options->mode == "spare-view" ? bench.spare_view(*kind) : bench.through_commands(*kind);
+        auto series = bench.measure(*kind);
         if (!series) {
             return 1;
         }
         print(kind->label.toStdString(), *series, options->mode != "spare-view");
         std::fflush(stdout);
+        program[kind->label] = std::move(*series);
+    }
+    if (peer) {
+        print_against_peer(program, bench.peer_results(), options->mode == "spare-view");
     }
     return 0;
 }
