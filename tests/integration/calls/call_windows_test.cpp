@@ -443,13 +443,19 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
     WebWindow* main = shell().window(QStringLiteral("main"));
-    QTimer::singleShot(0, main, [main] { main->close(); });
     bool mini_alone = false;
-    QTimer::singleShot(1500, [&] {
-        mini_alone =
-            !shell().window(QStringLiteral("main")) && shell().window(QStringLiteral("call-mini"));
-        shell().window(QStringLiteral("call-mini"))->close();
+    // Once the main window is gone, a step queued behind whatever its closing asked for: an
+    // exit asked for then ends the loop before the step runs.
+    QObject::connect(main, &QObject::destroyed, [&] {
+        QTimer::singleShot(0, [&] {
+            WebWindow* mini = shell().window(QStringLiteral("call-mini"));
+            mini_alone = !shell().window(QStringLiteral("main")) && mini;
+            if (mini) {
+                mini->close();
+            }
+        });
     });
+    QTimer::singleShot(0, main, [main] { main->close(); });
     QTimer::singleShot(15000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(mini_alone);

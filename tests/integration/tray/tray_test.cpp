@@ -292,7 +292,8 @@ TEST(TrayMenu, IdentifiersMatchOnlyAsWholeStrings) {
                                "apply-update-now", "Quit", "quit ", "exit", ""}) {
             handle_tray_menu_event(shell(), counting, QString::fromLatin1(id));
         }
-        QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+        // Queued behind whatever the calls asked for: an exit asked for ends the loop first.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
     });
     EXPECT_EQ(code, 7) << "a near-miss identifier asked to exit";
     EXPECT_TRUE(stays_minimized(main));
