@@ -243,7 +243,13 @@ export async function fetchesStarted(page, action) {
 }
 
 export async function navigationsStarted(page) {
-  return page.evaluate(() => [...window.__NAVIGATIONS__]);
+  try {
+    return await page.evaluate(() => [...window.__NAVIGATIONS__]);
+  } catch (err) {
+    // The page is already gone: its navigation was started, and has ended the record.
+    if (/Execution context was destroyed/.test(err.message)) return [`(navigated to ${page.url()})`];
+    throw err;
+  }
 }
 
 export async function fetchTimes(page) {

@@ -444,16 +444,18 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
             .fulfilled);
     WebWindow* main = shell().window(QStringLiteral("main"));
     bool mini_alone = false;
-    // Once the main window is gone, a step queued behind whatever its closing asked for: an
-    // exit asked for then ends the loop before the step runs.
+    // Two turns of the loop after the main window is gone: an exit that its closing asked for
+    // at once, or queued for the next turn, ends the loop before this step runs (events queued
+    // during a turn wait for the next one).
+    const auto check_mini_alone = [&] {
+        WebWindow* mini = shell().window(QStringLiteral("call-mini"));
+        mini_alone = !shell().window(QStringLiteral("main")) && mini;
+        if (mini) {
+            mini->close();
+        }
+    };
     QObject::connect(main, &QObject::destroyed, [&] {
-        QTimer::singleShot(0, [&] {
-            WebWindow* mini = shell().window(QStringLiteral("call-mini"));
-            mini_alone = !shell().window(QStringLiteral("main")) && mini;
-            if (mini) {
-                mini->close();
-            }
-        });
+        QTimer::singleShot(0, [&] { QTimer::singleShot(0, check_mini_alone); });
     });
     QTimer::singleShot(0, main, [main] { main->close(); });
     QTimer::singleShot(15000, [] { QCoreApplication::exit(99); });
