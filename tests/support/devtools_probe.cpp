@@ -121,11 +121,13 @@ std::optional<nlohmann::json> DevToolsProbe::ask(const QString& expression,
     const nlohmann::json answer = std::move(answers_[id]);
     answers_.erase(id);
     // A page between two documents answers with an error or an exception: ask again.
-    if (!answer.contains("result") || answer["result"].contains("exceptionDetails")) {
+    const nlohmann::json outcome = answer.value("result", nlohmann::json::object());
+    if (!outcome.is_object() || outcome.contains("exceptionDetails")) {
         return std::nullopt;
     }
-    const auto& result = answer["result"]["result"];
-    return result.contains("value") ? std::optional(result["value"]) : std::nullopt;
+    const nlohmann::json result = outcome.value("result", nlohmann::json::object());
+    return result.is_object() && result.contains("value") ? std::optional(result["value"])
+                                                          : std::nullopt;
 }
 
 } // namespace travalto::test
