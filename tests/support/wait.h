@@ -9,7 +9,4 @@ namespace travalto::test {
 bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-// Spins the event loop for a while.
-void spin_for(std::chrono::milliseconds duration);
-
 } // namespace travalto::test

@@ -150,15 +150,19 @@ function installBridge({ version, reject }) {
   });
 }
 
-// Logs the fake-clock time of every fetch the page starts.
-function recordFetchTimes() {
+// Records, in the page itself, every fetch the page starts (with its clock's time) and every
+// navigation it starts: both are recorded the moment the page's script asks for them.
+function recordStarts() {
+  const fetches = [];
+  const navigations = [];
+  Object.defineProperty(window, '__FETCH_TIMES__', { value: fetches });
+  Object.defineProperty(window, '__NAVIGATIONS__', { value: navigations });
   const original = window.fetch;
-  const log = [];
-  Object.defineProperty(window, '__FETCH_TIMES__', { value: log });
   window.fetch = function (input, init) {
-    log.push({ url: String(input), t: Date.now() });
+    fetches.push({ url: String(input), t: Date.now() });
     return original.call(this, input, init);
   };
+  navigation.addEventListener('navigate', (event) => navigations.push(event.destination.url));
 }
 
 export const CLOCK_START = Date.UTC(2025, 0, 15, 8, 0, 0);
@@ -179,8 +183,8 @@ export async function openSignIn(browser, pageServer, options = {}) {
   if (options.fakeClock) {
     await page.clock.install({ time: CLOCK_START });
     await page.clock.pauseAt(CLOCK_START + 1000);
-    await page.addInitScript(recordFetchTimes);
   }
+  await page.addInitScript(recordStarts);
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
   await page.goto(pageServer.url);
@@ -200,8 +204,6 @@ export async function eventually(check, { timeout = 10_000, interval = 25 } = {}
   }
 }
 
-// Lets requests and events started by the page reach the test (real time, short).
-export const settle = (ms = 150) => new Promise((r) => setTimeout(r, ms));
 
 export async function visibleView(page) {
   return page.evaluate(() => {
@@ -229,6 +231,25 @@ export async function texts(page) {
       version: get('version').textContent,
     };
   });
+}
+
+// What the page has started so far, read in the page. The page calls fetch and starts its
+// navigations from its event handlers and timers, and Playwright returns from an input action
+// once the page has handled it, and from clock.runFor once the timers due have run: read right
+// after, these tell whether the action or the time started a request, without waiting for the
+// request to reach the route.
+export async function fetchesStarted(page, action) {
+  return (await fetchTimes(page)).filter((f) => f.action === action).length;
+}
+
+export async function navigationsStarted(page) {
+  try {
+    return await page.evaluate(() => [...window.__NAVIGATIONS__]);
+  } catch (err) {
+    // The page is already gone: its navigation was started, and has ended the record.
+    if (/Execution context was destroyed/.test(err.message)) return [`(navigated to ${page.url()})`];
+    throw err;
+  }
 }
 
 export async function fetchTimes(page) {

@@ -7,9 +7,10 @@ import {
   SERVER,
   eventually,
   fetchTimes,
+  fetchesStarted,
   launchBrowser,
+  navigationsStarted,
   openSignIn,
-  settle,
   signIn,
   startPageServer,
   texts,
@@ -41,19 +42,20 @@ describe('an answer of me without a user shows the login view, silently', () => 
   ];
   for (const [name, answer] of cases) {
     test(name, async () => {
-      const s = await openSignIn(browser, pageServer, { api: { me: answer } });
+      const s = await openSignIn(browser, pageServer, { api: { me: answer }, fakeClock: true });
       try {
         await eventually(async () => assert.equal(await visibleView(s.page), 'login'));
         const t = await texts(s.page);
         assert.equal(t.banner, null);
         assert.equal(t.loginErr, null);
         assert.equal(t.bootMsg, 'Vérification de la session…');
-        await eventually(async () =>
-          assert.equal(await s.page.evaluate(() => document.activeElement.id), 'username'),
-        );
-        await settle();
-        assert.equal(s.crm.calls.me, 1, 'an HTTP answer is never retried');
-        assert.deepEqual(s.crm.documents, []);
+        await s.page.clock.runFor(100);
+        assert.equal(await s.page.evaluate(() => document.activeElement.id), 'username');
+        // Past every retry delay of the page: a retry would have started its request by now.
+        await s.page.clock.runFor(120_000);
+        assert.equal(await fetchesStarted(s.page, 'me'), 1, 'an HTTP answer is never retried');
+        assert.equal(s.crm.calls.me, 1);
+        assert.deepEqual(await navigationsStarted(s.page), []);
         assert.deepEqual(s.errors, []);
       } finally {
         await s.close();
@@ -96,8 +98,7 @@ describe('a signed-in user is greeted and handed over to the CRM application', (
         await eventually(async () => assert.equal((await texts(s.page)).bootMsg, greeting));
         assert.equal(await visibleView(s.page), 'boot');
         await s.page.clock.runFor(249);
-        await settle();
-        assert.deepEqual(s.crm.documents, [], 'no hand-over before 250 ms');
+        assert.deepEqual(await navigationsStarted(s.page), [], 'no hand-over before 250 ms');
         const navigated = s.page.waitForURL(APP_URL);
         await s.page.clock.runFor(1);
         await navigated;
@@ -243,8 +244,9 @@ describe('offline and online', () => {
           assert.equal((await texts(s.page)).banner, 'Hors-ligne — reconnexion auto dès que possible'),
         );
         await s.context.setOffline(false);
+        // The page hides the banner and would start its check in the same handler.
         await eventually(async () => assert.equal((await texts(s.page)).banner, null));
-        await settle(300);
+        assert.equal(await fetchesStarted(s.page, 'me'), 1);
         assert.equal(s.crm.calls.me, 1);
         assert.equal(await visibleView(s.page), view);
       } finally {
@@ -264,11 +266,15 @@ describe('version in the footer', () => {
     test(name, async () => {
       const s = await openSignIn(browser, pageServer, { api: { me: 'hang' }, bridge });
       try {
-        await eventually(async () => assert.equal((await texts(s.page)).version, shown));
-        await settle();
+        // The stand-in bridge answers at once: once its call is recorded, the page has had the
+        // answer in the same task, before this later evaluation.
+        await eventually(async () =>
+          assert.deepEqual(
+            await s.page.evaluate(() => window.__TRAVALTO_BRIDGE_CALLS__?.map((c) => c.command) ?? null),
+            commands,
+          ),
+        );
         assert.equal((await texts(s.page)).version, shown);
-        const calls = await s.page.evaluate(() => window.__TRAVALTO_BRIDGE_CALLS__?.map((c) => c.command) ?? null);
-        assert.deepEqual(calls, commands);
         assert.deepEqual(s.errors, []);
       } finally {
         await s.close();

@@ -9,9 +9,10 @@ import {
   deferred,
   eventually,
   fetchTimes,
+  fetchesStarted,
   launchBrowser,
+  navigationsStarted,
   openSignIn,
-  settle,
   signIn,
   startPageServer,
   texts,
@@ -70,8 +71,7 @@ test('sign-in sends the trimmed user name and the password as typed, then hands 
     assert.equal(t.loginBtnDisabled, true);
     assert.equal(await page.locator('#loginBtn .spinner').count(), 1);
     await page.press('#password', 'Enter');
-    await settle();
-    assert.equal(s.crm.calls.login, 1, 'a busy button stops submission by Enter');
+    assert.equal(await fetchesStarted(page, 'login'), 1, 'a busy button stops submission by Enter');
 
     const [login] = s.crm.of('login');
     assert.equal(login.method, 'POST');
@@ -85,8 +85,7 @@ test('sign-in sends the trimmed user name and the password as typed, then hands 
     assert.equal(t.loginBtnDisabled, true);
     assert.equal(t.loginErr, null);
     await page.clock.runFor(199);
-    await settle();
-    assert.deepEqual(s.crm.documents, []);
+    assert.deepEqual(await navigationsStarted(page), []);
     const navigated = page.waitForURL(APP_URL);
     await page.clock.runFor(1);
     await navigated;
@@ -114,17 +113,20 @@ describe('answers of login', () => {
   ];
   for (const [name, answer, outcome] of cases) {
     test(name, async () => {
-      const s = await atLogin({ api: { login: answer } });
+      const s = await atLogin({ api: { login: answer }, fakeClock: true });
       const { page } = s;
       try {
         await signIn(page, 'marie@exemple.fr', 'secret');
         if (outcome === HANDOVER) {
+          await eventually(async () => assert.equal((await texts(page)).loginBtn, 'Chargement…'));
+          await page.clock.runFor(200);
           await page.waitForURL(APP_URL);
           return;
         }
         if (outcome === TWOFA) {
           await eventually(async () => assert.equal(await visibleView(page), 'twofa'));
-          await eventually(async () => assert.equal(await page.evaluate(() => document.activeElement.id), 'totp'));
+          await page.clock.runFor(100);
+          assert.equal(await page.evaluate(() => document.activeElement.id), 'totp');
           const t = await texts(page);
           assert.equal(t.loginBtn, 'Se connecter');
           assert.equal(t.loginBtnDisabled, false);
@@ -138,9 +140,11 @@ describe('answers of login', () => {
           assert.equal(await page.inputValue('#username'), 'marie@exemple.fr');
           assert.equal(await page.inputValue('#password'), 'secret');
         }
-        await settle();
-        assert.equal(s.crm.calls.login, 1, 'an HTTP answer is never retried');
-        assert.deepEqual(s.crm.documents, []);
+        // Past every retry delay of the page: a retry would have started its request by now.
+        await page.clock.runFor(60_000);
+        assert.equal(await fetchesStarted(page, 'login'), 1, 'an HTTP answer is never retried');
+        assert.equal(s.crm.calls.login, 1);
+        assert.deepEqual(await navigationsStarted(page), []);
       } finally {
         await s.close();
       }
@@ -154,8 +158,8 @@ test('a server error text is shown as text, never as markup', async () => {
   try {
     await signIn(s.page);
     await eventually(async () => assert.equal((await texts(s.page)).loginErr, hostile));
+    // No element was made of the text, so no handler of it can run later.
     assert.equal(await s.page.locator('#loginErr *').count(), 0);
-    await settle();
     assert.equal(await s.page.evaluate(() => window.__pwned), undefined);
   } finally {
     await s.close();
@@ -251,8 +255,8 @@ describe('the code field keeps digits only and submits six of them at once', () 
         await page.focus('#totp');
         await enter(page);
         if (submitted === null) {
-          await settle(300);
-          assert.equal(s.crm.calls.login, 1, 'nothing sent');
+          assert.equal(await fetchesStarted(page, 'login'), 1, 'nothing sent');
+          assert.equal(s.crm.calls.login, 1);
           assert.match(await page.inputValue('#totp'), /^\d{0,5}$/);
           return;
         }
@@ -264,8 +268,7 @@ describe('the code field keeps digits only and submits six of them at once', () 
         assert.equal(t.twofaBtnDisabled, true);
         await page.keyboard.press('Backspace');
         await page.keyboard.type('7');
-        await settle();
-        assert.equal(s.crm.calls.login, 2, 'no second request while one is running');
+        assert.equal(await fetchesStarted(page, 'login'), 2, 'no second request while one is running');
         held.resolve({ status: 200, json: { ok: true } });
         await eventually(async () => assert.equal((await texts(page)).twofaBtn, 'Chargement…'));
         await page.waitForURL(APP_URL);
@@ -280,7 +283,7 @@ describe('the code field keeps digits only and submits six of them at once', () 
     try {
       await s.page.fill('#totp', '12345');
       await s.page.click('#twofaBtn');
-      await settle(300);
+      assert.equal(await fetchesStarted(s.page, 'login'), 1);
       assert.equal(s.crm.calls.login, 1);
       assert.equal(await s.page.evaluate(() => document.getElementById('totp').validity.valid), false);
       assert.equal(await visibleView(s.page), 'twofa');

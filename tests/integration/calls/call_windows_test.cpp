@@ -443,13 +443,21 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
     WebWindow* main = shell().window(QStringLiteral("main"));
-    QTimer::singleShot(0, main, [main] { main->close(); });
     bool mini_alone = false;
-    QTimer::singleShot(1500, [&] {
-        mini_alone =
-            !shell().window(QStringLiteral("main")) && shell().window(QStringLiteral("call-mini"));
-        shell().window(QStringLiteral("call-mini"))->close();
+    // Two turns of the loop after the main window is gone: an exit that its closing asked for
+    // at once, or queued for the next turn, ends the loop before this step runs (events queued
+    // during a turn wait for the next one).
+    const auto check_mini_alone = [&] {
+        WebWindow* mini = shell().window(QStringLiteral("call-mini"));
+        mini_alone = !shell().window(QStringLiteral("main")) && mini;
+        if (mini) {
+            mini->close();
+        }
+    };
+    QObject::connect(main, &QObject::destroyed, [&] {
+        QTimer::singleShot(0, [&] { QTimer::singleShot(0, check_mini_alone); });
     });
+    QTimer::singleShot(0, main, [main] { main->close(); });
     QTimer::singleShot(15000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(mini_alone);

@@ -1,5 +1,6 @@
 #include "desktop_program.h"
 
+#include "support/sign_in_keys.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -45,6 +46,7 @@ DesktopProgram::DesktopProgram(const DesktopData& data, const DemoServer& server
     for (const QString& name : extra.keys()) {
         environment.insert(name, extra.value(name));
     }
+    pages_.add_to(environment);
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral(TEST_HOST), {});
@@ -91,34 +93,10 @@ bool crm_loaded_with_session(const DemoServer& server) {
     return false;
 }
 
-void key(const QString& name) {
-    run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-}
-
-namespace {
-
-void type(const QString& text) {
-    run_tool(QStringLiteral("xdotool"),
-             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-}
-
-} // namespace
-
-bool sign_in(const DemoServer& server) {
-    // The sign-in view shows once `me` has answered 401; the user-name field then has the focus.
-    if (!wait_until([&] { return !seen(server, "GET", "/travalto/api.php").empty(); },
-                    std::chrono::seconds(60))) {
-        return false;
-    }
-    if (!wait_until([] { return !find_windows(QStringLiteral("^Travalto$")).isEmpty(); })) {
-        return false;
-    }
-    spin_for(std::chrono::milliseconds(800));
-    type(QStringLiteral("demo@travalto.fr"));
-    key(QStringLiteral("Tab"));
-    type(QStringLiteral("travalto-demo"));
-    key(QStringLiteral("Return"));
-    return wait_until([&] { return crm_loaded_with_session(server); }, std::chrono::seconds(60));
+bool sign_in(DesktopProgram& program, const DemoServer& server) {
+    return type_credentials(program.pages(), QStringLiteral("demo@travalto.fr"),
+                            QStringLiteral("travalto-demo")) &&
+           wait_until([&] { return crm_loaded_with_session(server); }, std::chrono::seconds(60));
 }
 
 void clear_requests(const DemoServer& server) {

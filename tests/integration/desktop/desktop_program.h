@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_server.h"
+#include "support/devtools_probe.h"
 
 #include <QProcess>
 #include <QString>
@@ -41,8 +42,11 @@ public:
                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
     bool wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     QProcess& process() { return process_; }
+    // Its pages, seen through the web engine's DevTools endpoint.
+    DevToolsProbe& pages() { return pages_; }
 
 private:
+    DevToolsProbe pages_;
     QProcess process_;
     QString out_;
 };
@@ -55,12 +59,11 @@ std::vector<nlohmann::json> seen(const DemoServer& server, const std::string& me
                                  const std::string& path);
 // True once the CRM application page was requested with the session cookie.
 bool crm_loaded_with_session(const DemoServer& server);
-// Signs in with the demo account through the sign-in page, as a user types it.
-bool sign_in(const DemoServer& server);
+// Signs in with the demo account through the program's sign-in page, as a user types it,
+// and waits for the CRM application to load with the session.
+bool sign_in(DesktopProgram& program, const DemoServer& server);
 // Clears the server's request log.
 void clear_requests(const DemoServer& server);
-
-void key(const QString& name);
 
 // The server double of every desktop test, started by their shared main.
 extern DemoServer* desktop_server;

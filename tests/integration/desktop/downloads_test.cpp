@@ -36,7 +36,7 @@ TEST(Downloads, AreSavedUnderAFreeNameAndAnnounced) {
         {{"crm",
           {{"links", "<script>location.href='/travalto/fichier?nom=devis-7.pdf'</script>"}}}});
     test::DesktopProgram program(data, *server);
-    ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
 
     const QString saved = folder.filePath(QStringLiteral("devis-7 (1).pdf"));
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][INFO] Téléchargement "

@@ -41,7 +41,7 @@ TEST(ExternalLinks, OnlyALinkToElsewhereOpensWithTheSystemHandler) {
                  bin.path() + QLatin1Char(':') + QString::fromLocal8Bit(qgetenv("PATH")));
     test::DesktopData data;
     test::DesktopProgram program(data, *server, extra);
-    ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
 
     const QString window = test::find_windows(QStringLiteral("^Travalto$")).value(0);
     const QRect area = test::x11_geometry(window);

@@ -49,7 +49,7 @@ TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow)
     test::DesktopData data;
     test::DesktopProgram program(data, *server);
     server->set({{"crm", {{"run", "show_call_mini"}}}});
-    ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
         << program.out().toStdString();
     server->set({{"crm", {{"run", nullptr}}}});
@@ -88,7 +88,7 @@ TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers)
     test::DesktopData data;
     {
         test::DesktopProgram first(data, *server);
-        ASSERT_TRUE(test::sign_in(*server)) << first.out().toStdString();
+        ASSERT_TRUE(test::sign_in(first, *server)) << first.out().toStdString();
         ::kill(static_cast<pid_t>(first.process().processId()), SIGTERM);
         ASSERT_TRUE(first.wait_for_exit());
     }

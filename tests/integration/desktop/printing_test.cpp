@@ -20,7 +20,7 @@ TEST(Printing, WindowPrintOpensThePrintDialog) {
                              "window.print(); });</script>"}}}});
     test::DesktopData data;
     test::DesktopProgram program(data, *server);
-    ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
 
     ASSERT_TRUE(program.wait_for_line(QStringLiteral(
         "[travalto_desktop][INFO] Impression demandée : boîte de dialogue d'impression ouverte")))

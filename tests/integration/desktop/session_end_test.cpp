@@ -46,7 +46,7 @@ TEST(SessionEndCookies, ASessionSignedInJustBeforeSigtermSurvivesIntoTheNextStar
     test::DesktopData data;
     {
         test::DesktopProgram program(data, *server);
-        ASSERT_TRUE(test::sign_in(*server)) << program.out().toStdString();
+        ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
         ::kill(static_cast<pid_t>(program.process().processId()), SIGTERM);
         ASSERT_TRUE(program.wait_for_exit());
         EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);

@@ -54,7 +54,7 @@ TEST(SingleInstance, ReopensTheMainWindowThatACallWindowOutlived) {
     test::DesktopData data;
     test::DesktopProgram first(data, *server);
     server->set({{"crm", {{"run", "show_call_mini"}}}});
-    ASSERT_TRUE(test::sign_in(*server)) << first.out().toStdString();
+    ASSERT_TRUE(test::sign_in(first, *server)) << first.out().toStdString();
     ASSERT_TRUE(first.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
         << first.out().toStdString();
     server->set({{"crm", {{"run", nullptr}}}});
@@ -77,7 +77,7 @@ TEST(SingleInstance, AStartDuringTheUpdateLaunchWaitsForTheOldInstanceToEnd) {
     test::DesktopProgram old_version(data, *server);
     // The CRM page asks for the whole update in one step as soon as it is shown.
     server->set({{"crm", {{"run", "download_and_install_update"}}}});
-    ASSERT_TRUE(test::sign_in(*server)) << old_version.out().toStdString();
+    ASSERT_TRUE(test::sign_in(old_version, *server)) << old_version.out().toStdString();
 
     // What the installer does once it has replaced the files: start the program again,
     // while the old one is still in its pause before the exit.

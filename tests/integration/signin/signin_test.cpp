@@ -1,6 +1,8 @@
 // The program against the local CRM server: sign in as a user does, land in
 // the CRM application, and come back signed in on the next start.
 #include "demo_server.h"
+#include "support/devtools_probe.h"
+#include "support/sign_in_keys.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -33,6 +35,7 @@ protected:
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TRAVALTO_TEST_SERVER_ORIGIN"),
                            QString::fromStdString(server->origin()));
+        page.add_to(environment);
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(TEST_HOST), {});
         ASSERT_TRUE(program.waitForStarted());
@@ -68,33 +71,15 @@ protected:
         }
         return false;
     }
-    static void type(const QString& text) {
-        test::run_tool(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-    }
-    static void key(const QString& name) {
-        test::run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-    }
-    // The sign-in view shows once `me` has answered 401; the user-name field then has the focus.
-    static bool wait_for_sign_in_view() {
-        const bool asked = test::wait_until(
-            [] { return !seen("GET", "/travalto/api.php").empty(); }, std::chrono::seconds(30));
-        test::spin_for(std::chrono::milliseconds(800));
-        return asked && !test::find_windows(QStringLiteral("^Travalto$")).isEmpty();
-    }
-
     static inline test::DemoServer* server = nullptr;
+    test::DevToolsProbe page;
     QProcess program;
 };
 
 TEST_F(SignIn, SignsInHandsOverToTheCrmAndKeepsTheSessionForTheNextStart) {
     start_program();
-    ASSERT_TRUE(wait_for_sign_in_view());
-    type(QStringLiteral("  demo@travalto.fr "));
-    key(QStringLiteral("Tab"));
-    type(QString::fromLatin1(password));
-    key(QStringLiteral("Return"));
+    ASSERT_TRUE(test::type_credentials(page, QStringLiteral("  demo@travalto.fr "),
+                                       QString::fromLatin1(password)));
 
     ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
     const auto logins = seen("POST", "/travalto/api.php");
@@ -118,16 +103,12 @@ TEST_F(SignIn, SignsInHandsOverToTheCrmAndKeepsTheSessionForTheNextStart) {
 
 TEST_F(SignIn, SignsInWithTheSecondFactor) {
     start_program();
-    ASSERT_TRUE(wait_for_sign_in_view());
-    type(QStringLiteral("2fa@travalto.fr"));
-    key(QStringLiteral("Tab"));
-    type(QString::fromLatin1(password));
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(test::wait_until([] { return seen("POST", "/travalto/api.php").size() == 1; }));
-    test::spin_for(std::chrono::milliseconds(800));
-    type(test::run_tool(
-        QStringLiteral("curl"),
-        {QStringLiteral("-sk"), QString::fromStdString(server->origin() + "/__control/totp")}));
+    ASSERT_TRUE(test::type_credentials(page, QStringLiteral("2fa@travalto.fr"),
+                                       QString::fromLatin1(password)));
+    ASSERT_TRUE(test::type_code(
+        page, test::run_tool(QStringLiteral("curl"),
+                             {QStringLiteral("-sk"),
+                              QString::fromStdString(server->origin() + "/__control/totp")})));
     ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
     EXPECT_EQ(seen("POST", "/travalto/api.php").size(), 2u);
 }

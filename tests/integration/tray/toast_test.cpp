@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
+#include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,8 +56,20 @@ public:
     bool wait_for(std::size_t count) const {
         return test::wait_until([&] { return toasts().size() >= count; }, std::chrono::seconds(10));
     }
+    // With --hold-replies: the answers to Notify it still holds, and their release.
+    uint held_replies() const {
+        const QDBusMessage answer = QDBusConnection::sessionBus().call(control("HeldReplies"));
+        return answer.arguments().value(0).toUInt();
+    }
+    void release_replies() const { QDBusConnection::sessionBus().call(control("ReleaseReplies")); }
 
 private:
+    static QDBusMessage control(const char* method) {
+        return QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/recorder"),
+            QStringLiteral("fr.travalto.test.NotificationRecorder"), QString::fromLatin1(method));
+    }
+
     QTemporaryDir dir_;
     QString path_;
     QProcess process_;
@@ -90,15 +102,16 @@ TEST(UpdateToasts, ReachTheNotificationServiceWithTheirExactTexts) {
     EXPECT_EQ(recorder.toasts(), expected);
 }
 
-TEST(Toasts, DoNotWaitForASlowNotificationService) {
-    Recorder recorder({QStringLiteral("--reply-delay-ms"), QStringLiteral("8000")});
+TEST(Toasts, DoNotWaitForTheNotificationServicesAnswer) {
+    Recorder recorder({QStringLiteral("--hold-replies")});
     ASSERT_TRUE(recorder.ready());
 
-    QElapsedTimer clock;
-    clock.start();
     show_toast(QStringLiteral("premier"), QStringLiteral("un"));
     show_toast(QStringLiteral("second"), QStringLiteral("deux"));
-    EXPECT_LT(clock.elapsed(), 500);
+    // Both calls are back and the service still holds both answers: neither call waited.
+    // The question follows the toasts on this connection, so the service has them both.
+    EXPECT_EQ(recorder.held_replies(), 2u);
+    recorder.release_replies();
 
     ASSERT_TRUE(recorder.wait_for(2));
     EXPECT_EQ(recorder.toasts().at(1), toast("second", "deux"));
@@ -114,10 +127,7 @@ TEST(Toasts, AreDroppedWhenNoServiceListensAndWorkOnceOneDoes) {
         return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
             QStringLiteral("org.freedesktop.Notifications"));
     }));
-    QElapsedTimer clock;
-    clock.start();
     notify_update_ready("0.1.23");
-    EXPECT_LT(clock.elapsed(), 500);
     // A call to the bus behind the toast: the bus has dealt with the toast before it answers.
     EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QStringLiteral("org.freedesktop.Notifications")));

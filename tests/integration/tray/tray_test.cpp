@@ -292,7 +292,9 @@ TEST(TrayMenu, IdentifiersMatchOnlyAsWholeStrings) {
                                "apply-update-now", "Quit", "quit ", "exit", ""}) {
             handle_tray_menu_event(shell(), counting, QString::fromLatin1(id));
         }
-        QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+        // Two turns of the loop behind the calls: an exit they asked for at once, or queued for
+        // the next turn, ends the loop first (events queued during a turn wait for the next one).
+        QTimer::singleShot(0, [] { QTimer::singleShot(0, [] { QCoreApplication::exit(7); }); });
     });
     EXPECT_EQ(code, 7) << "a near-miss identifier asked to exit";
     EXPECT_TRUE(stays_minimized(main));

@@ -1,6 +1,7 @@
 // Owns org.freedesktop.Notifications on the session bus and records what it is sent.
-//   notification_recorder <output.jsonl> [--reply-delay-ms N]
-// Prints "ready" on standard output once the name is owned.
+//   notification_recorder <output.jsonl> [--hold-replies]
+// Prints "ready" on standard output once the name is owned. With --hold-replies, every
+// answer to Notify waits for the ReleaseReplies call of the control object at /recorder.
 #include "notification_recorder.h"
 
 #include <QCoreApplication>
@@ -13,16 +14,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: notification_recorder <output.jsonl> [--reply-delay-ms N]\n");
+        std::fprintf(stderr, "usage: notification_recorder <output.jsonl> [--hold-replies]\n");
         return 2;
     }
-    int delay_ms = 0;
-    if (const qsizetype option = args.indexOf(QStringLiteral("--reply-delay-ms"));
-        option > 0 && option + 1 < args.size()) {
-        delay_ms = args.at(option + 1).toInt();
-    }
+    const bool hold_replies = args.contains(QStringLiteral("--hold-replies"));
+    const int hold_limit_ms = 15000;
 
-    travalto::test::NotificationRecorder recorder(args.at(1), delay_ms);
+    travalto::test::NotificationRecorder recorder(args.at(1), hold_replies, hold_limit_ms);
+    travalto::test::RecorderControl control(recorder);
     if (!recorder.opened()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(args.at(1)));
         return 1;
@@ -30,6 +29,8 @@ int main(int argc, char** argv) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+        !bus.registerObject(QStringLiteral("/recorder"), &control,
+                            QDBusConnection::ExportAllSlots) ||
         !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
         std::fprintf(stderr, "cannot own org.freedesktop.Notifications: %s\n",
                      qPrintable(bus.lastError().message()));

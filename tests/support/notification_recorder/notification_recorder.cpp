@@ -8,9 +8,11 @@
 
 namespace travalto::test {
 
-NotificationRecorder::NotificationRecorder(const QString& output_path, int reply_delay_ms)
+NotificationRecorder::NotificationRecorder(const QString& output_path, bool hold_replies,
+                                           int hold_limit_ms)
     : output_(output_path)
-    , reply_delay_ms_(reply_delay_ms) {
+    , hold_replies_(hold_replies)
+    , hold_limit_ms_(hold_limit_ms) {
     output_.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
@@ -23,13 +25,25 @@ uint NotificationRecorder::Notify(const QString& app_name, uint, const QString&,
     output_.write(QByteArray::fromStdString(line.dump() + "\n"));
     output_.flush();
     const uint id = ++last_id_;
-    if (reply_delay_ms_ > 0) {
+    if (hold_replies_) {
         setDelayedReply(true);
-        QTimer::singleShot(reply_delay_ms_, this,
-                           [reply = message().createReply(id),
-                            connection = connection()]() mutable { connection.send(reply); });
+        held_.emplace(id, message().createReply(id));
+        QTimer::singleShot(hold_limit_ms_, this, [this, id] { release(id); });
     }
     return id;
+}
+
+void NotificationRecorder::release(uint id) {
+    if (const auto held = held_.find(id); held != held_.end()) {
+        QDBusConnection::sessionBus().send(held->second);
+        held_.erase(held);
+    }
+}
+
+void NotificationRecorder::release_replies() {
+    while (!held_.empty()) {
+        release(held_.begin()->first);
+    }
 }
 
 QStringList NotificationRecorder::GetCapabilities() {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QFile>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <map>
 
 namespace travalto::test {
 
@@ -14,9 +17,13 @@ class NotificationRecorder : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    // A positive reply delay holds every answer to Notify that long.
-    NotificationRecorder(const QString& output_path, int reply_delay_ms);
+    // Holding replies: every answer to Notify waits for release_replies(), or at most
+    // `hold_limit_ms`, which stays below the bus's 25 s call timeout so that a caller
+    // waiting for its answer gets it (and is seen to have waited) rather than timing out.
+    NotificationRecorder(const QString& output_path, bool hold_replies, int hold_limit_ms);
     bool opened() const { return output_.isOpen(); }
+    std::size_t held_replies() const { return held_.size(); }
+    void release_replies();
 
 public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
@@ -30,9 +37,31 @@ signals:
     void NotificationClosed(uint id, uint reason);
 
 private:
+    void release(uint id);
+
     QFile output_;
-    int reply_delay_ms_;
+    bool hold_replies_;
+    int hold_limit_ms_;
     uint last_id_ = 0;
+    std::map<uint, QDBusMessage> held_;
+};
+
+// The test's handle on the recorder, on a path and interface of its own.
+class RecorderControl : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "fr.travalto.test.NotificationRecorder")
+public:
+    explicit RecorderControl(NotificationRecorder& recorder)
+        : recorder_(recorder) {}
+
+public slots:
+    // Answers to Notify held so far. Asked on the connection that sent the notifications,
+    // it is answered after them: the bus keeps one sender's messages in order.
+    uint HeldReplies() const { return static_cast<uint>(recorder_.held_replies()); }
+    void ReleaseReplies() { recorder_.release_replies(); }
+
+private:
+    NotificationRecorder& recorder_;
 };
 
 } // namespace travalto::test
