@@ -23,6 +23,7 @@ class QWebEngineProfile;
 
 namespace travalto {
 
+class WebPage;
 class WebWindow;
 struct WindowSpec;
 
@@ -55,7 +56,9 @@ public:
     static QString local_origin();
 
     WebWindow* window(const QString& label) const;
-    Result<WebWindow*> create_window(const WindowSpec& spec);
+    // The window shows `page` when one is given (made ahead of it); the shell owns that page from
+    // here on, also when the window cannot be made.
+    Result<WebWindow*> create_window(const WindowSpec& spec, WebPage* page = nullptr);
 
     // Ends the event loop; the process exits with this code.
     void request_exit(int code);
