@@ -27,6 +27,8 @@ public:
     static constexpr qsizetype max_args_bytes = 1024 * 1024;
 
     Bridge(Shell& shell, QWebEnginePage* page);
+    // For a page that a window already shows.
+    Bridge(Shell& shell, WebWindow& window, QWebEnginePage* page);
 
     void attach_to(WebWindow& window);
 
