@@ -145,19 +145,13 @@ TEST_F(SparePage, NoneOnTheSignInPageOneWithTheCrmThatAsksNothingOfTheServer) {
 }
 
 // The window takes the spare's running page process, shows its address, logs as ever, and its
-// page calls the bridge as that window; the next spare comes once the call page has loaded.
+// page calls the bridge as that window; then a new spare comes.
 TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
     for (const CallKind* kind : {&incoming, &mini}) {
         SCOPED_TRACE(kind->label);
         const QString label = QLatin1String(kind->label);
         ASSERT_TRUE(crm_with_spare());
         const qint64 spare_pid = spare().renderer_pid();
-        bool readied_while_loading = false;
-        QObject watching;
-        QObject::connect(&spare(), &SpareCallPage::readied, &watching, [&] {
-            const WebWindow* window = shell().window(label);
-            readied_while_loading = !window || window->page()->isLoading();
-        });
 
         logged.clear();
         const auto answer = test::eval_async(
@@ -185,7 +179,6 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
         EXPECT_EQ(caller.value.toString(), label + QLatin1Char('|') + label);
 
         ASSERT_TRUE(test::wait_until([] { return spare().ready(); }));
-        EXPECT_FALSE(readied_while_loading);
         // Its page has no way back to the blank page it was kept on.
         EXPECT_FALSE(window->page()->history()->canGoBack());
         EXPECT_NE(spare().renderer_pid(), spare_pid);
@@ -197,6 +190,30 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
         EXPECT_TRUE(test::wait_until([&] { return window.isNull(); }));
         EXPECT_EQ(shell().window(label), nullptr);
     }
+}
+
+// A call page whose picture the server holds back stays loading meanwhile: no spare competes
+// with it, the next one is made only once it has loaded.
+TEST_F(SparePage, TheNextSpareWaitsUntilTheCallPageHasLoaded) {
+    ASSERT_TRUE(crm_with_spare());
+    server->set({{"me", {{"delay_ms", 1500}}}});
+    const QString held_picture =
+        QString::fromStdString(server->origin()) + QStringLiteral("/travalto/api.php?action=me");
+    bool readied_while_loading = false;
+    QObject watching;
+    QObject::connect(&spare(), &SpareCallPage::readied, &watching, [&] {
+        const WebWindow* window = shell().window(QLatin1String(incoming.label));
+        readied_while_loading = !window || window->page()->isLoading();
+    });
+    const auto answer = test::eval_async(
+        main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke('show_incoming_call', "
+                                    "{roomId: 'r', callerName: 'n', avatarUrl: '%1'});")
+                         .arg(held_picture));
+    ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+    EXPECT_TRUE(test::wait_until([] { return spare().ready(); }));
+    EXPECT_FALSE(server->requests_to("/travalto/api.php").empty());
+    EXPECT_FALSE(readied_while_loading);
+    server->set({{"me", nullptr}});
 }
 
 TEST_F(SparePage, ASpareWhosePageProcessDiesIsReplaced) {
