@@ -16,20 +16,31 @@ namespace travalto {
 
 SpareCallPage::SpareCallPage(Shell& shell)
     : shell_(shell)
-    , server_origin_(url_origin(QUrl(QString::fromStdString(shell.config().server_origin)))) {
-    WebWindow* main = shell.window(QString::fromStdString(shell.config().main_window.label));
-    if (!main) {
-        return;
+    , server_origin_(url_origin(QUrl(QString::fromStdString(shell.config().server_origin))))
+    , main_label_(QString::fromStdString(shell.config().main_window.label)) {
+    connect(&shell, &Shell::window_created, this, [this](WebWindow* window) {
+        if (window->label() == main_label_) {
+            follow(*window);
+        }
+    });
+    if (WebWindow* main = shell.window(main_label_)) {
+        follow(*main);
     }
-    connect(main->page(), &QWebEnginePage::loadingChanged, this,
-            &SpareCallPage::follow_main_window);
-    const auto main_gone = [this] {
+}
+
+void SpareCallPage::follow(WebWindow& main) {
+    connect(main.page(), &QWebEnginePage::loadingChanged, this, &SpareCallPage::follow_main_window);
+    main_ = &main;
+    const auto main_gone = [this, gone = &main] {
+        if (main_ && main_.data() != gone) {
+            return; // a main window made since is followed now
+        }
         main_shows_crm_ = false;
         drop();
     };
-    connect(main, &WebWindow::closing, this, main_gone);
-    connect(main, &QObject::destroyed, this, main_gone);
-    if (!main->page()->isLoading() && url_origin(main->page()->url()) == server_origin_) {
+    connect(&main, &WebWindow::closing, this, main_gone);
+    connect(&main, &QObject::destroyed, this, main_gone);
+    if (!main.page()->isLoading() && url_origin(main.page()->url()) == server_origin_) {
         main_shows_crm_ = true;
         prepare();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/web_page.h"
+#include "shell/web_window.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,14 +11,13 @@ class QWebEngineLoadingInfo;
 namespace travalto {
 
 class Shell;
-class WebWindow;
 
 // One page kept ready for the next call window while the main window shows the CRM: made as a
 // call window's page is (transparent), on about:blank so that its page process runs, never shown
 // by itself and no window. A call window takes it and loads its own address in it, which spares
 // it the start of a page process; the next spare is made once that address has loaded, so that
 // the two do not compete. A spare whose process ends is replaced; none is kept while the main
-// window is elsewhere (the sign-in page) or gone.
+// window is elsewhere (the sign-in page) or gone, until a main window made again shows the CRM.
 class SpareCallPage : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +37,7 @@ signals:
     void readied();
 
 private:
+    void follow(WebWindow& main);
     void follow_main_window(const QWebEngineLoadingInfo& info);
     void prepare();
     void check_ready();
@@ -45,6 +46,8 @@ private:
 
     Shell& shell_;
     QString server_origin_;
+    QString main_label_;
+    QPointer<WebWindow> main_;
     bool main_shows_crm_ = false;
     QPointer<WebPage> page_; // the spare, a child of this object
     bool page_loaded_ = false;

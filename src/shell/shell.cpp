@@ -80,6 +80,7 @@ Result<WebWindow*> Shell::create_window(const WindowSpec& spec, WebPage* page) {
         });
         forget_window(label, created);
     });
+    emit window_created(created);
     if (spec.visible) {
         created->show();
         if (spec.focus) {

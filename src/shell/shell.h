@@ -77,6 +77,8 @@ public:
     }
 
 signals:
+    // A window has been made and registered under its label.
+    void window_created(WebWindow* window);
     // An installer is about to replace the program, which is on its way out; if it
     // cannot start, the program stays.
     void installer_launching();

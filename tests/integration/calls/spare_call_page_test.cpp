@@ -250,6 +250,23 @@ TEST_F(SparePage, LeavingTheCrmDropsTheSpareAndComingBackMakesAnother) {
     EXPECT_NE(spare().renderer_pid(), dropped);
 }
 
+// The main window closed while a call window stays, then made again as a later start does.
+TEST_F(SparePage, AMainWindowMadeAgainGetsASpareOnceItShowsTheCrm) {
+    ASSERT_TRUE(crm_with_spare());
+    const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
+    show_call_mini(shell(), caller, {{"roomId", "r"}, {"callerName", "n"}});
+    ASSERT_NE(shell().window(QLatin1String(mini.label)), nullptr);
+    QPointer<WebWindow> first = shell().window(QStringLiteral("main"));
+    first->close();
+    EXPECT_FALSE(spare().ready());
+    EXPECT_EQ(spare().renderer_pid(), 0);
+    ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
+
+    ASSERT_TRUE(shell().create_window(main_window_spec(shell().config())));
+    ASSERT_TRUE(crm_with_spare());
+    EXPECT_TRUE(renderer_running(spare().renderer_pid()));
+}
+
 // Last: it ends the event loop.
 TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramWhileASpareIsReady) {
     ASSERT_TRUE(crm_with_spare());
