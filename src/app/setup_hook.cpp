@@ -1,5 +1,6 @@
 #include "app/setup_hook.h"
 
+#include "calls/spare_call_page.h"
 #include "logging/log.h"
 #include "shell/shell.h"
 #include "tray/tray.h"
@@ -22,6 +23,7 @@ Result<void> run_setup_hook(Shell& shell, std::shared_ptr<PendingUpdateCell> pen
         return tray;
     }
     boot_critical_check(shell, std::move(pending), rebuild_tray_menu);
+    keep_spare_call_page(shell);
     log_info(QStringLiteral("Travalto démarré — v%1")
                  .arg(QString::fromStdString(shell.config().version)));
     return {};

@@ -3,6 +3,7 @@
 #include "calls/call_pages.h"
 #include "calls/placement.h"
 #include "calls/primary_monitor.h"
+#include "calls/spare_call_page.h"
 #include "logging/log.h"
 #include "shell/command_args.h"
 #include "shell/shell.h"
@@ -60,7 +61,7 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     spec.always_on_top = true;
     spec.skip_taskbar = true;
     spec.focus = kind.focus;
-    auto created = shell.create_window(spec);
+    auto created = shell.create_window(spec, take_spare_call_page(shell));
     if (!created) {
         log_error(QString::fromUtf8(kind.build_error_prefix) + qt(created.error()));
         return created.failure();

@@ -20,12 +20,20 @@ QString fill(QString text, const QString& name, qsizetype limit = 0) {
 
 } // namespace
 
-Bridge::Bridge(Shell& shell, WebWindow& window, QWebEnginePage* page)
+Bridge::Bridge(Shell& shell, QWebEnginePage* page)
     : QObject(page)
     , shell_(shell)
-    , window_label_(window.label())
-    , window_(&window)
     , page_(page) {}
+
+Bridge::Bridge(Shell& shell, WebWindow& window, QWebEnginePage* page)
+    : Bridge(shell, page) {
+    attach_to(window);
+}
+
+void Bridge::attach_to(WebWindow& window) {
+    window_label_ = window.label();
+    window_ = &window;
+}
 
 void Bridge::call(const QString& document, int id, const QString& family, const QString& name,
                   const QString& args_json) {

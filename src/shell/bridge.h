@@ -15,7 +15,8 @@ class WebWindow;
 // The native end of the bridge of one page, for every family of calls in the shell's command
 // table. The page's script calls call(); the answer comes back through answered() with the
 // same document and id. Who may call is decided at call time by the family's rule, from the
-// window's own label and the page's current address.
+// label of the window that shows the page (none before one does) and the page's current
+// address.
 //
 // A page's script names its document with a token of its own. Call ids restart in every
 // document, so an answer is addressed to the document that asked: the script drops answers
@@ -25,7 +26,11 @@ class Bridge : public QObject {
 public:
     static constexpr qsizetype max_args_bytes = 1024 * 1024;
 
+    Bridge(Shell& shell, QWebEnginePage* page);
+    // For a page that a window already shows.
     Bridge(Shell& shell, WebWindow& window, QWebEnginePage* page);
+
+    void attach_to(WebWindow& window);
 
 public slots:
     void call(const QString& document, int id, const QString& family, const QString& name,

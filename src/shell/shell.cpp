@@ -3,6 +3,7 @@
 #include "shell/access.h"
 #include "shell/asset_scheme.h"
 #include "shell/downloads.h"
+#include "shell/web_page.h"
 #include "shell/web_window.h"
 
 #include <QCoreApplication>
@@ -58,11 +59,14 @@ WebWindow* Shell::window(const QString& label) const {
     return windows_.value(label).data();
 }
 
-Result<WebWindow*> Shell::create_window(const WindowSpec& spec) {
+Result<WebWindow*> Shell::create_window(const WindowSpec& spec, WebPage* page) {
     if (window(spec.label)) {
+        if (page) {
+            page->deleteLater();
+        }
         return fail("a webview with label `" + spec.label.toStdString() + "` already exists");
     }
-    auto* created = new WebWindow(*this, spec);
+    auto* created = new WebWindow(*this, spec, page);
     windows_.insert(spec.label, created);
     // A closing window leaves the registry at once: a show or a focus that arrives before its
     // deferred delete must not find it.
@@ -76,6 +80,7 @@ Result<WebWindow*> Shell::create_window(const WindowSpec& spec) {
         });
         forget_window(label, created);
     });
+    emit window_created(created);
     if (spec.visible) {
         created->show();
         if (spec.focus) {

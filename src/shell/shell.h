@@ -23,6 +23,7 @@ class QWebEngineProfile;
 
 namespace travalto {
 
+class WebPage;
 class WebWindow;
 struct WindowSpec;
 
@@ -55,7 +56,9 @@ public:
     static QString local_origin();
 
     WebWindow* window(const QString& label) const;
-    Result<WebWindow*> create_window(const WindowSpec& spec);
+    // The window shows `page` when one is given (made ahead of it); the shell owns that page from
+    // here on, also when the window cannot be made.
+    Result<WebWindow*> create_window(const WindowSpec& spec, WebPage* page = nullptr);
 
     // Ends the event loop; the process exits with this code.
     void request_exit(int code);
@@ -74,6 +77,8 @@ public:
     }
 
 signals:
+    // A window has been made and registered under its label.
+    void window_created(WebWindow* window);
     // An installer is about to replace the program, which is on its way out; if it
     // cannot start, the program stays.
     void installer_launching();

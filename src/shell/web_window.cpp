@@ -1,37 +1,21 @@
 #include "shell/web_window.h"
 
 #include "platform/window_state.h"
-#include "shell/bridge.h"
-#include "shell/external_links.h"
-#include "shell/media_permissions.h"
 #include "shell/page_recovery.h"
 #include "shell/printing.h"
 #include "shell/shell.h"
+#include "shell/web_page.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
-#include <QWebChannel>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 namespace travalto {
 
 namespace {
-
-QWebEngineScript make_bridge_script(const QList<PageScript>& page_scripts) {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("travalto-bridge"));
-    script.setSourceCode(bridge_script(page_scripts));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
 
 Qt::WindowFlags flags_for(const WindowSpec& spec) {
     Qt::WindowFlags flags = Qt::Window;
@@ -49,7 +33,7 @@ Qt::WindowFlags flags_for(const WindowSpec& spec) {
 
 } // namespace
 
-WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
+WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
     : label_(spec.label)
     , skip_taskbar_(spec.skip_taskbar) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -59,25 +43,16 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec)
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
-    auto* page = new QWebEnginePage(shell.profile(), this);
-    auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("travalto_bridge"), new Bridge(shell, *this, page));
-    QList<PageScript> page_scripts;
-    for (const PageExtension& extension : shell.page_extensions()) {
-        for (const QString& body : extension.scripts()) {
-            page_scripts.append({extension.family, body});
-        }
+    if (!page) {
+        page = new WebPage(shell);
     }
-    page->setWebChannel(channel);
-    page->scripts().insert(make_bridge_script(page_scripts));
-    apply_media_policy(*page, QString::fromStdString(shell.config().server_origin));
+    page->attach_to(*this);
     if (spec.transparent) {
         setAttribute(Qt::WA_TranslucentBackground);
         page->setBackgroundColor(Qt::transparent);
     }
     setPage(page);
     recover_page_failures(*this, shell);
-    open_links_elsewhere(*page, shell);
     print_on_request(*this);
 
     if (spec.resizable) {

@@ -11,6 +11,7 @@
 namespace travalto {
 
 class Shell;
+class WebPage;
 
 // What a window is made with. Sizes and positions are logical pixels.
 struct WindowSpec {
@@ -34,7 +35,9 @@ struct WindowSpec {
 class WebWindow : public QWebEngineView {
     Q_OBJECT
 public:
-    WebWindow(Shell& shell, const WindowSpec& spec);
+    // Shows `page`, made ahead of the window, or a new page when none is given, and loads the
+    // spec's address in it. The window owns the page.
+    WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page = nullptr);
 
     const QString& label() const { return label_; }
 

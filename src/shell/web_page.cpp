@@ -1,0 +1,51 @@
+#include "shell/web_page.h"
+
+#include "shell/bridge.h"
+#include "shell/external_links.h"
+#include "shell/media_permissions.h"
+#include "shell/shell.h"
+#include "shell/web_window.h"
+
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace travalto {
+
+namespace {
+
+QWebEngineScript make_bridge_script(const QList<PageScript>& page_scripts) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("travalto-bridge"));
+    script.setSourceCode(bridge_script(page_scripts));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+} // namespace
+
+WebPage::WebPage(Shell& shell, QObject* parent)
+    : QWebEnginePage(shell.profile(), parent) {
+    auto* channel = new QWebChannel(this);
+    bridge_ = new Bridge(shell, this);
+    channel->registerObject(QStringLiteral("travalto_bridge"), bridge_);
+    QList<PageScript> page_scripts;
+    for (const PageExtension& extension : shell.page_extensions()) {
+        for (const QString& body : extension.scripts()) {
+            page_scripts.append({extension.family, body});
+        }
+    }
+    setWebChannel(channel);
+    scripts().insert(make_bridge_script(page_scripts));
+    apply_media_policy(*this, QString::fromStdString(shell.config().server_origin));
+    open_links_elsewhere(*this, shell);
+}
+
+void WebPage::attach_to(WebWindow& window) {
+    setParent(&window);
+    bridge_->attach_to(window);
+}
+
+} // namespace travalto

@@ -1,0 +1,327 @@
+// The spare call page against the server double: kept ready while the main window shows the
+// CRM, taken by the call windows that the CRM opens through the bridge, made again after use or
+// when its page process dies, dropped on the sign-in page, and never in the way of the end.
+#include "app/program_commands.h"
+#include "calls/call_commands.h"
+#include "calls/spare_call_page.h"
+#include "demo_server.h"
+#include "shell/app_builder.h"
+#include "shell/web_window.h"
+#include "support/page_eval.h"
+#include "support/wait.h"
+#include "support/x11_probe.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace travalto {
+namespace {
+
+Application* app = nullptr;
+test::DemoServer* server = nullptr;
+QStringList logged;      // the program's own records, "LEVEL text"
+QStringList qt_warnings; // everything else Qt and the web engine warn about
+
+void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (QByteArray(context.category) == "travalto_desktop") {
+        logged << (type == QtInfoMsg ? QStringLiteral("INFO ") : QStringLiteral("OTHER ")) +
+                      message;
+    } else if (type == QtWarningMsg) {
+        qt_warnings << message;
+    }
+}
+
+Shell& shell() {
+    return app->shell();
+}
+
+SpareCallPage& spare() {
+    return *shell().state<SpareCallPage>();
+}
+
+QWebEnginePage* main_page() {
+    return shell().window(QStringLiteral("main"))->page();
+}
+
+QString crm_address() {
+    return QString::fromStdString(server->origin()) + QStringLiteral("/travalto/");
+}
+
+bool shows(QWebEnginePage* page, const QString& address) {
+    bool finished = false;
+    QObject watching;
+    QObject::connect(page, &QWebEnginePage::loadFinished, &watching,
+                     [&finished] { finished = true; });
+    page->load(QUrl(address));
+    return test::wait_until([&finished] { return finished; }) && page->url() == QUrl(address);
+}
+
+// A web engine page process of this program, still running.
+bool renderer_running(qint64 pid) {
+    QFile command_line(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return pid > 0 && command_line.open(QIODevice::ReadOnly) &&
+           command_line.readAll().contains("--type=renderer") && status.open(QIODevice::ReadOnly) &&
+           !status.readAll().contains("State:\tZ");
+}
+
+// The main window on the CRM, with its spare ready.
+bool crm_with_spare() {
+    if (main_page()->url() != QUrl(crm_address()) && !shows(main_page(), crm_address())) {
+        return false;
+    }
+    return test::wait_until([] { return spare().ready(); });
+}
+
+struct CallKind {
+    const char* show;
+    const char* args;
+    const char* label;
+    const char* title;
+    const char* address; // after the server origin
+    const char* close_button;
+    QStringList lines;
+};
+
+const CallKind incoming{"show_incoming_call",
+                        "{roomId: 'salle-42', callerName: 'Zoé Martin'}",
+                        "incoming-call",
+                        "Appel entrant — Travalto",
+                        "/travalto/floating-incoming.html?room=salle-42&name=Zo%C3%A9%20Martin"
+                        "&sub=Appel%20vocal%E2%80%A6&avatar=",
+                        "btn-close",
+                        {QStringLiteral("INFO show_incoming_call : Zoé Martin (salle-42)"),
+                         QStringLiteral("INFO   primary_monitor: 1920x1080 @ scale 1"),
+                         QStringLiteral("INFO   → position cible : (1584, 16)"),
+                         QStringLiteral("INFO   → fenêtre incoming-call créée et affichée")}};
+const CallKind mini{
+    "show_call_mini",
+    "{roomId: 'salle-42', callerName: 'Zoé Martin', startedTsMs: 1765800000000}",
+    "call-mini",
+    "Appel en cours",
+    "/travalto/floating-call.html?room=salle-42&name=Zo%C3%A9%20Martin&started=1765800000000"
+    "&me=Vous&avMe=&avPeer=",
+    "btn-hangup",
+    {QStringLiteral("INFO show_call_mini : Zoé Martin"),
+     QStringLiteral("INFO   primary_monitor: 1920x1080 @ scale 1"),
+     QStringLiteral("INFO   → position cible : (1574, 814)"),
+     QStringLiteral("INFO   → fenêtre call-mini créée et affichée")}};
+
+class SparePage : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const char* label : {incoming.label, mini.label}) {
+            if (WebWindow* window = shell().window(QLatin1String(label))) {
+                window->close();
+            }
+        }
+    }
+};
+
+TEST_F(SparePage, NoneOnTheSignInPageOneWithTheCrmThatAsksNothingOfTheServer) {
+    ASSERT_TRUE(shows(main_page(), Shell::local_origin() + QStringLiteral("/index.html")));
+    EXPECT_FALSE(spare().ready());
+    EXPECT_EQ(spare().renderer_pid(), 0);
+
+    server->reset();
+    ASSERT_TRUE(crm_with_spare());
+    const qint64 pid = spare().renderer_pid();
+    EXPECT_TRUE(renderer_running(pid));
+    EXPECT_NE(pid, main_page()->renderProcessPid());
+    // The CRM page itself, once; nothing that a spare on the CRM's or a call page's address
+    // would have asked for.
+    EXPECT_EQ(server->requests_to("/travalto/").size(), 1u);
+    for (const nlohmann::json& request : server->requests()) {
+        EXPECT_EQ(request.at("path").get<std::string>().find("floating"), std::string::npos)
+            << request.dump();
+    }
+}
+
+// The window takes the spare's running page process, shows its address, logs as ever, and its
+// page calls the bridge as that window; then a new spare comes.
+TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
+    for (const CallKind* kind : {&incoming, &mini}) {
+        SCOPED_TRACE(kind->label);
+        const QString label = QLatin1String(kind->label);
+        ASSERT_TRUE(crm_with_spare());
+        const qint64 spare_pid = spare().renderer_pid();
+
+        logged.clear();
+        const auto answer = test::eval_async(
+            main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke('%1', %2);")
+                             .arg(QLatin1String(kind->show), QString::fromUtf8(kind->args)));
+        ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+        EXPECT_TRUE(answer.value.isNull());
+        QPointer<WebWindow> window = shell().window(label);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(window->page()->renderProcessPid(), spare_pid);
+        EXPECT_EQ(logged, kind->lines);
+
+        ASSERT_TRUE(test::wait_loaded(window->page()));
+        EXPECT_EQ(window->page()->url().toString(QUrl::FullyEncoded),
+                  QString::fromStdString(server->origin()) + QLatin1String(kind->address));
+        const auto received =
+            test::eval_async(window->page(), QStringLiteral("return window.__received.name;"));
+        EXPECT_EQ(received.value.toString(), QStringLiteral("Zoé Martin"));
+        EXPECT_TRUE(test::wait_until([&] {
+            return !test::find_windows(QStringLiteral("^%1$").arg(QString::fromUtf8(kind->title)))
+                        .isEmpty();
+        }));
+        const auto caller = test::eval_async(
+            window->page(), QStringLiteral("return await window.__TRAVALTO__.invoke('caller');"));
+        EXPECT_EQ(caller.value.toString(), label + QLatin1Char('|') + label);
+
+        ASSERT_TRUE(test::wait_until([] { return spare().ready(); }));
+        // Its page has no way back to the blank page it was kept on.
+        EXPECT_FALSE(window->page()->history()->canGoBack());
+        EXPECT_NE(spare().renderer_pid(), spare_pid);
+        EXPECT_TRUE(renderer_running(spare().renderer_pid()));
+
+        // The call page's own button closes its window through the bridge.
+        window->page()->runJavaScript(
+            QStringLiteral("document.getElementById('%1').click();").arg(kind->close_button));
+        EXPECT_TRUE(test::wait_until([&] { return window.isNull(); }));
+        EXPECT_EQ(shell().window(label), nullptr);
+    }
+}
+
+// A call page whose picture the server holds back stays loading meanwhile: no spare competes
+// with it, the next one is made only once it has loaded.
+TEST_F(SparePage, TheNextSpareWaitsUntilTheCallPageHasLoaded) {
+    ASSERT_TRUE(crm_with_spare());
+    server->set({{"me", {{"delay_ms", 1500}}}});
+    const QString held_picture =
+        QString::fromStdString(server->origin()) + QStringLiteral("/travalto/api.php?action=me");
+    bool readied_while_loading = false;
+    QObject watching;
+    QObject::connect(&spare(), &SpareCallPage::readied, &watching, [&] {
+        const WebWindow* window = shell().window(QLatin1String(incoming.label));
+        readied_while_loading = !window || window->page()->isLoading();
+    });
+    const auto answer = test::eval_async(
+        main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke('show_incoming_call', "
+                                    "{roomId: 'r', callerName: 'n', avatarUrl: '%1'});")
+                         .arg(held_picture));
+    ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
+    EXPECT_TRUE(test::wait_until([] { return spare().ready(); }));
+    EXPECT_FALSE(server->requests_to("/travalto/api.php").empty());
+    EXPECT_FALSE(readied_while_loading);
+    server->set({{"me", nullptr}});
+}
+
+TEST_F(SparePage, ASpareWhosePageProcessDiesIsReplaced) {
+    ASSERT_TRUE(crm_with_spare());
+    const qint64 killed = spare().renderer_pid();
+    const qint64 main_pid = main_page()->renderProcessPid();
+    logged.clear();
+    ASSERT_EQ(::kill(static_cast<pid_t>(killed), SIGKILL), 0);
+    EXPECT_TRUE(
+        test::wait_until([&] { return spare().ready() && spare().renderer_pid() != killed; }));
+    EXPECT_TRUE(renderer_running(spare().renderer_pid()));
+    EXPECT_EQ(main_page()->renderProcessPid(), main_pid);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
+}
+
+TEST_F(SparePage, LeavingTheCrmDropsTheSpareAndComingBackMakesAnother) {
+    ASSERT_TRUE(crm_with_spare());
+    const qint64 dropped = spare().renderer_pid();
+    ASSERT_TRUE(shows(main_page(), Shell::local_origin() + QStringLiteral("/index.html")));
+    EXPECT_FALSE(spare().ready());
+    EXPECT_EQ(spare().renderer_pid(), 0);
+    EXPECT_TRUE(test::wait_until([&] { return !renderer_running(dropped); }));
+
+    // A call window opened meanwhile makes its own page.
+    const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
+    show_call_mini(shell(), caller, {{"roomId", "r"}, {"callerName", "n"}});
+    WebWindow* window = shell().window(QLatin1String(mini.label));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(test::wait_loaded(window->page()));
+    EXPECT_EQ(spare().renderer_pid(), 0);
+    window->close();
+
+    ASSERT_TRUE(crm_with_spare());
+    EXPECT_NE(spare().renderer_pid(), dropped);
+}
+
+// The main window closed while a call window stays, then made again as a later start does.
+TEST_F(SparePage, AMainWindowMadeAgainGetsASpareOnceItShowsTheCrm) {
+    ASSERT_TRUE(crm_with_spare());
+    const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
+    show_call_mini(shell(), caller, {{"roomId", "r"}, {"callerName", "n"}});
+    ASSERT_NE(shell().window(QLatin1String(mini.label)), nullptr);
+    QPointer<WebWindow> first = shell().window(QStringLiteral("main"));
+    first->close();
+    EXPECT_FALSE(spare().ready());
+    EXPECT_EQ(spare().renderer_pid(), 0);
+    ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
+
+    ASSERT_TRUE(shell().create_window(main_window_spec(shell().config())));
+    ASSERT_TRUE(crm_with_spare());
+    EXPECT_TRUE(renderer_running(spare().renderer_pid()));
+}
+
+// Last: it ends the event loop.
+TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramWhileASpareIsReady) {
+    ASSERT_TRUE(crm_with_spare());
+    WebWindow* main = shell().window(QStringLiteral("main"));
+    QTimer::singleShot(0, main, [main] { main->close(); });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(spare().ready());
+}
+
+// Answers the label the bridge gave the call and the label of the window it names.
+QCoro::Task<CommandAnswer> caller_command(Shell&, CommandCaller caller, nlohmann::json) {
+    const std::string window = caller.window ? caller.window->label().toStdString() : "";
+    co_return nlohmann::ordered_json(caller.window_label + "|" + window);
+}
+
+} // namespace
+} // namespace travalto
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    travalto::test::DemoServer server;
+    if (const std::string started = server.start(); !started.empty()) {
+        std::fprintf(stderr, "%s\n", started.c_str());
+        return 2;
+    }
+    travalto::AppContext context;
+    context.config = travalto::config_for_origin(server.origin());
+    context.assets.emplace(QStringLiteral("/index.html"),
+                           "<!doctype html><meta charset=utf-8><title>Connexion</title><body>");
+    travalto::CommandTable commands = travalto::program_commands();
+    commands.add("caller", travalto::caller_command);
+    auto built =
+        travalto::AppBuilder().commands(std::move(commands)).build(argc, argv, std::move(context));
+    if (!built) {
+        std::fprintf(stderr, "%s\n", built.error().c_str());
+        return 2;
+    }
+    travalto::app = built->get();
+    travalto::server = &server;
+    qInstallMessageHandler(travalto::record);
+    auto main_window = travalto::app->shell().create_window(
+        travalto::main_window_spec(travalto::app->shell().config()));
+    if (!main_window) {
+        return 2;
+    }
+    travalto::keep_spare_call_page(travalto::app->shell());
+    int result = RUN_ALL_TESTS();
+    // Every page, the spare's included, must be gone before the web profile.
+    built->reset();
+    for (const QString& warning : travalto::qt_warnings) {
+        if (warning.contains(QLatin1String("still not deleted"))) {
+            std::fprintf(stderr, "%s\n", qPrintable(warning));
+            result = 1;
+        }
+    }
+    return result;
+}
