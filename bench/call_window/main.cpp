@@ -8,6 +8,7 @@
 #include "process_tree.h"
 
 #include "app/program_commands.h"
+#include "calls/spare_call_page.h"
 #include "shell/app_builder.h"
 #include "shell/shell.h"
 #include "shell/web_window.h"
@@ -37,7 +38,8 @@ using namespace std::chrono_literals;
 
 struct Options {
     int opens = 20;
-    std::string mode = "baseline"; // baseline | process-per-site | spare-view
+    std::string mode = "baseline"; // baseline | process-per-site
+    bool spare = true;             // the program's spare call page, as after sign-in
     bool remote_main = true;       // the CRM stand-in from the server, as after sign-in
     std::string flags;             // extra Chromium switches, to try one out
     bool peer = true;
@@ -144,12 +146,6 @@ double boot_ms(timespec at) {
     return static_cast<double>(at.tv_sec) * 1000.0 + static_cast<double>(at.tv_nsec) / 1e6;
 }
 
-timespec boot_now() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return now;
-}
-
 // When the process started, in ms since boot (the kernel counts in clock ticks).
 double process_start_ms(qint64 pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
@@ -169,7 +165,7 @@ double process_start_ms(qint64 pid) {
     return -1;
 }
 
-// One open, timed from `origin` (the command's start, or the prototype's start).
+// One open, timed from `origin`, the command's start.
 void record(Series& series, const OpenTimes& t, Clock::time_point origin,
             std::chrono::system_clock::time_point origin_wall, timespec origin_boot,
             double renderer_started_ms, std::optional<Clock::time_point> request,
@@ -198,7 +194,7 @@ void record(Series& series, const OpenTimes& t, Clock::time_point origin,
     series.renderer_reused += reused;
 }
 
-void print(const std::string& name, const Series& s, bool from_command) {
+void print(const std::string& name, const Series& s) {
     const auto row = [](const char* what, const std::vector<double>& v) {
         if (v.empty()) {
             return;
@@ -210,8 +206,7 @@ void print(const std::string& name, const Series& s, bool from_command) {
     std::printf("\n%-52s %8s %8s %8s %8s\n",
                 (name + ", " + std::to_string(s.loaded.size()) + " cold opens (ms)").c_str(), "p50",
                 "p95", "min", "max");
-    const std::string t0 = from_command ? "command" : "open";
-    const auto label = [&](const char* what) { return t0 + " -> " + what; };
+    const auto label = [](const char* what) { return std::string("command -> ") + what; };
     row("invoke() -> command handler entered", s.bridge);
     row(label("handler returned (window shown)").c_str(), s.returned);
     row(label("renderer process created (10 ms res.)").c_str(), s.renderer);
@@ -224,13 +219,11 @@ void print(const std::string& name, const Series& s, bool from_command) {
     row(label("DOM interactive (page's clock)").c_str(), s.dom_interactive);
     row(label("load event end (page's clock)").c_str(), s.load_event_end);
     row("page's invoke() -> load event end (page clocks)", s.page_to_load_event);
-    if (from_command) {
-        std::vector<double> total;
-        for (std::size_t i = 0; i < s.loaded.size(); ++i) {
-            total.push_back(s.bridge[i] + s.loaded[i]);
-        }
-        row("invoke() -> loadFinished", total);
+    std::vector<double> total;
+    for (std::size_t i = 0; i < s.loaded.size(); ++i) {
+        total.push_back(s.bridge[i] + s.loaded[i]);
     }
+    row("invoke() -> loadFinished", total);
     const double p50 = percentile(s.loaded, 0.5);
     std::printf("  goal: p50 to the load event <= 150 ms: %s (%.2f x goal); the page's renderer "
                 "was already running in %d of %zu opens\n",
@@ -239,8 +232,7 @@ void print(const std::string& name, const Series& s, bool from_command) {
 
 // The load event of each window beside the peer's, who opens the same addresses from its CRM
 // page with window.open().
-void print_against_peer(const std::map<QString, Series>& program, const PeerResults& peer,
-                        bool spare_view) {
+void print_against_peer(const std::map<QString, Series>& program, const PeerResults& peer) {
     const auto row = [](const std::string& what, const std::vector<double>& v) {
         if (v.empty()) {
             std::printf("  %-52s %8s\n", what.c_str(), "-");
@@ -268,13 +260,10 @@ void print_against_peer(const std::map<QString, Series>& program, const PeerResu
             before.push_back(one.renderers_before);
             open.push_back(one.renderers_open);
         }
-        const std::vector<double>& travalto =
-            spare_view ? ours->second.load_event_end : ours->second.page_to_load_event;
+        const std::vector<double>& travalto = ours->second.page_to_load_event;
         std::printf("%s, %zu / %zu opens\n", kind->label.toStdString().c_str(), travalto.size(),
                     load_event_end.size());
-        row(spare_view ? "travalto: show() -> load event end"
-                       : "travalto: page's invoke() -> load event end",
-            travalto);
+        row("travalto: page's invoke() -> load event end", travalto);
         row("chromium: window.open() -> response end", response_end);
         row("chromium: window.open() -> load event end", load_event_end);
         if (!travalto.empty() && !load_event_end.empty()) {
@@ -331,9 +320,7 @@ public:
             if (peer_first && !open_in_peer(kind)) {
                 return std::nullopt;
             }
-            const bool opened = options_.mode == "spare-view"
-                                    ? open_spare_view(kind, series, i)
-                                    : open_through_command(kind, series, i);
+            const bool opened = open_through_command(kind, series, i);
             if (!opened || (peer_ && !peer_first && !open_in_peer(kind))) {
                 return std::nullopt;
             }
@@ -342,6 +329,26 @@ public:
     }
 
     const PeerResults& peer_results() const { return peer_results_; }
+
+    // True at once when no spare is kept.
+    bool spare_ready() {
+        const auto spare = app_.shell().state<SpareCallPage>();
+        return !spare || spin_until([&] { return spare->ready(); }, 10s);
+    }
+
+    // The spare's renderer once ready, its proportional set size: the price of the spare.
+    void print_spare_cost() {
+        const auto spare = app_.shell().state<SpareCallPage>();
+        if (!spare || !spare_ready()) {
+            return;
+        }
+        for (const auto& member : descendants()) {
+            if (member.pid == spare->renderer_pid()) {
+                std::printf("\nspare call page: its renderer's PSS %.1f MiB\n",
+                            static_cast<double>(member.pss_kib) / 1024.0);
+            }
+        }
+    }
 
 private:
     // Opens and closes the window through the real commands.
@@ -377,38 +384,6 @@ private:
             return false;
         }
         return true;
-    }
-
-    // Prototype: a window prepared before the call (native window made, renderer started on a
-    // blank page, hidden); the call only places it, shows it and navigates it.
-    bool open_spare_view(const Kind& kind, Series& series, int i) {
-        auto* view = prepare_spare(kind);
-        if (!view) {
-            return false;
-        }
-        const int before = renderers();
-        const auto before_pids = renderer_pids();
-        server_.reset();
-        probe_.arm(kind.label);
-        const auto start = Clock::now();
-        const auto start_wall = std::chrono::system_clock::now();
-        const auto start_boot = boot_now();
-        probe_.watch(view->page(), view->windowHandle());
-        view->move(100, 100);
-        view->show();
-        view->page()->load(QUrl(QString::fromStdString(server_.origin() + kind.path)));
-        probe_.set_returned();
-        if (!spin_until([&] { return probe_.done(); })) {
-            std::cerr << "spare view: open " << i << " did not finish\n";
-            return false;
-        }
-        const OpenTimes& t = probe_.times();
-        record(series, t, start, start_wall, start_boot,
-               process_start_ms(view->page()->renderProcessPid()), server_.arrival(kind.path),
-               page_timing(view->page()), before_pids.contains(view->page()->renderProcessPid()));
-        addresses_[kind.label] = view->page()->url().toString(QUrl::FullyEncoded).toStdString();
-        delete view;
-        return wait_until_idle(before - 1);
     }
 
     // The peer opens the address the program's window of this label last loaded.
@@ -448,37 +423,19 @@ private:
     }
 
     // What happens between two opens: the renderers of the closed window are gone (at most
-    // `renderer_count` remain), then the machine idles a moment.
+    // `renderer_count` remain), the spare call page, if kept, is ready again, then the machine
+    // idles a moment.
     bool wait_until_idle(int renderer_count) {
         const auto deadline = Clock::now() + 10s;
         while (renderers() > renderer_count && Clock::now() < deadline) {
             spin_until([] { return false; }, 20ms);
         }
-        spin_until([] { return false; }, 300ms);
-        return renderers() <= renderer_count;
-    }
-
-    QWebEngineView* prepare_spare(const Kind& kind) {
-        auto* view = new QWebEngineView();
-        view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        view->setAttribute(Qt::WA_TranslucentBackground);
-        auto* page = new QWebEnginePage(app_.shell().profile(), view);
-        page->setBackgroundColor(Qt::transparent);
-        view->setPage(page);
-        view->setFixedSize(kind.size);
-        view->winId();
-        bool loaded = false;
-        // Single shot: the page loads again after this frame is gone (the call's page).
-        QObject::connect(
-            page, &QWebEnginePage::loadFinished, page, [&](bool) { loaded = true; },
-            Qt::SingleShotConnection);
-        page->load(QUrl(QStringLiteral("about:blank")));
-        if (!spin_until([&] { return loaded; })) {
-            delete view;
-            return nullptr;
+        if (!spare_ready()) {
+            std::cerr << "the spare call page did not come back\n";
+            return false;
         }
         spin_until([] { return false; }, 300ms);
-        return view;
+        return renderers() <= renderer_count;
     }
 
     Application& app_;
@@ -506,6 +463,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.remote_main = true;
         } else if (arg == "--embedded-main") {
             options.remote_main = false;
+        } else if (arg == "--no-spare") {
+            options.spare = false;
         } else if (arg == "--no-peer") {
             options.peer = false;
         } else if (arg == "--chromium") {
@@ -514,8 +473,7 @@ std::optional<Options> parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (options.opens < 1 || (options.mode != "baseline" && options.mode != "process-per-site" &&
-                              options.mode != "spare-view")) {
+    if (options.opens < 1 || (options.mode != "baseline" && options.mode != "process-per-site")) {
         return std::nullopt;
     }
     return options;
@@ -525,9 +483,12 @@ int run(int argc, char** argv) {
     auto options = parse(argc, argv);
     if (!options) {
         std::cerr << "usage: call_window_bench [--opens N] "
-                     "[--mode baseline|process-per-site|spare-view] [--embedded-main] "
+                     "[--mode baseline|process-per-site] [--no-spare] [--embedded-main] "
                      "[--flags 'chromium switches'] [--no-peer] [--chromium PATH]\n";
         return 2;
+    }
+    if (!options->remote_main) {
+        options->spare = false; // kept only while the main window shows the CRM
     }
     if (options->mode == "process-per-site") {
         // Pages of one site share one renderer; the CRM's main window keeps it alive.
@@ -564,6 +525,14 @@ int run(int argc, char** argv) {
         std::cerr << "the main window did not load\n";
         return 1;
     }
+    // As the program does once the main window shows the CRM.
+    if (options->spare) {
+        keep_spare_call_page((*built)->shell());
+    }
+    if (!bench.spare_ready()) {
+        std::cerr << "the spare call page did not get ready\n";
+        return 1;
+    }
     if (peer) {
         if (const auto started = peer->start(); !started) {
             std::cerr << "peer: " << started.error() << "\n";
@@ -573,23 +542,24 @@ int run(int argc, char** argv) {
     spin_until([] { return false; }, 500ms);
 
     std::printf("extra Chromium switches: %s\n", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData());
-    std::printf(
-        "mode %s, main page %s, timed from the command handler's start (native side)%s\n",
-        options->mode.c_str(), options->remote_main ? "the CRM stand-in on the server" : "embedded",
-        options->mode == "spare-view" ? "; spare-view: from show() of the prepared window" : "");
+    std::printf("mode %s, main page %s, timed from the command handler's start (native side)%s\n",
+                options->mode.c_str(),
+                options->remote_main ? "the CRM stand-in on the server" : "embedded",
+                options->spare ? "; the spare call page kept" : "; no spare call page");
     std::map<QString, Series> program;
     for (const Kind* kind : {&incoming, &mini}) {
         auto series = bench.measure(*kind);
         if (!series) {
             return 1;
         }
-        print(kind->label.toStdString(), *series, options->mode != "spare-view");
+        print(kind->label.toStdString(), *series);
         std::fflush(stdout);
         program[kind->label] = std::move(*series);
     }
     if (peer) {
-        print_against_peer(program, bench.peer_results(), options->mode == "spare-view");
+        print_against_peer(program, bench.peer_results());
     }
+    bench.print_spare_cost();
     return 0;
 }
 
