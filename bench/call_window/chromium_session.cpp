@@ -1,15 +1,11 @@
 #include "chromium_session.h"
 
+#include "process_tree.h"
+
 #include <csignal>
-#include <dirent.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,84 +13,31 @@ namespace travalto::bench {
 
 namespace {
 
-struct ProcessState {
-    char state = 0;
-    pid_t session = 0;
-};
-
-// Fields 3 and 6 of /proc/<pid>/stat; they follow the last ')' (the name may hold one).
-std::optional<ProcessState> state_of(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(file, line)) {
-        return std::nullopt;
-    }
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream rest(line.substr(close + 1));
-    ProcessState found;
-    long ppid = 0;
-    long group = 0;
-    long session = 0;
-    rest >> found.state >> ppid >> group >> session;
-    found.session = static_cast<pid_t>(session);
-    return found;
-}
-
-bool alive(pid_t pid) {
-    const auto state = state_of(pid);
-    return state && state->state != 'Z';
-}
-
 std::vector<pid_t> session_members(pid_t session) {
     std::vector<pid_t> members;
-    DIR* proc = opendir("/proc");
-    if (!proc) {
-        return members;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (*end != '\0' || pid <= 0) {
-            continue;
-        }
-        const auto state = state_of(static_cast<pid_t>(pid));
-        if (state && state->session == session && state->state != 'Z') {
-            members.push_back(static_cast<pid_t>(pid));
+    for (const ProcessStat& process : all_processes()) {
+        if (process.session == session) {
+            members.push_back(process.pid);
         }
     }
-    closedir(proc);
     return members;
 }
 
-// Chromium rewrites its command line into one space-separated string: look for the word.
-bool is_renderer(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::replace(all.begin(), all.end(), '\0', ' ');
-    std::istringstream words(all);
-    std::string word;
-    while (words >> word) {
-        if (word == "--type=renderer") {
-            return true;
-        }
-    }
-    return false;
+bool alive(pid_t pid) {
+    return process_stat(pid).has_value();
 }
 
 } // namespace
 
 bool ChromiumSession::contains(pid_t pid) const {
-    const auto state = state_of(pid);
-    return state && state->session == leader_;
+    const auto stat = process_stat(pid);
+    return stat && stat->session == leader_;
 }
 
 std::set<pid_t> ChromiumSession::renderers() const {
     std::set<pid_t> found;
     for (const pid_t pid : session_members(leader_)) {
-        if (is_renderer(pid)) {
+        if (process_kind(pid) == "renderer") {
             found.insert(pid);
         }
     }

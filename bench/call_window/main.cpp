@@ -148,21 +148,10 @@ double boot_ms(timespec at) {
 
 // When the process started, in ms since boot (the kernel counts in clock ticks).
 double process_start_ms(qint64 pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(file, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) {
-        return -1;
-    }
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    for (int index = 3; index <= 22 && rest >> field; ++index) {
-        if (index == 22) {
-            return std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-        }
-    }
-    return -1;
+    const auto stat = process_stat(static_cast<pid_t>(pid));
+    return stat ? static_cast<double>(stat->started) * 1000.0 /
+                      static_cast<double>(ticks_per_second())
+                : -1;
 }
 
 // One open, timed from `origin`, the command's start.

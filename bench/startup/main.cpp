@@ -112,7 +112,8 @@ std::optional<Sample> measure(const Launch& launch, CrmServer& server, const Opt
         std::cerr << "cannot start " << launch.program << "\n";
         return std::nullopt;
     }
-    const long long root_start = start_ticks(pid);
+    const auto root = process_stat(pid);
+    const long long root_start = root ? root->started : 0;
     const auto deadline = started + 30s;
     const auto milestone =
         options.crm ? server.wait_for_crm(deadline) : server.wait_for_me(deadline);

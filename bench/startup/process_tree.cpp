@@ -23,91 +23,6 @@ namespace travalto::bench {
 
 namespace {
 
-struct Stat {
-    pid_t pid = 0;
-    pid_t ppid = 0;
-    long long started = 0;
-    long long cpu_ticks = 0;
-};
-
-// Fields of /proc/<pid>/stat; the command name may hold spaces and parentheses: the fields
-// follow the last ')'.
-std::optional<Stat> read_stat(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(file, line)) {
-        return std::nullopt;
-    }
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    Stat stat{pid};
-    rest >> state >> stat.ppid;
-    std::string skipped;
-    for (int field = 5; field <= 13; ++field) {
-        rest >> skipped;
-    }
-    long long utime = 0, stime = 0, cutime = 0, cstime = 0;
-    rest >> utime >> stime >> cutime >> cstime;
-    for (int field = 18; field <= 21; ++field) {
-        rest >> skipped;
-    }
-    rest >> stat.started;
-    if (!rest || state == 'Z') {
-        return std::nullopt;
-    }
-    stat.cpu_ticks = utime + stime + cutime + cstime;
-    return stat;
-}
-
-std::vector<Stat> all_processes() {
-    std::vector<Stat> found;
-    DIR* proc = opendir("/proc");
-    if (!proc) {
-        return found;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (*end != '\0' || pid <= 0) {
-            continue;
-        }
-        if (const auto stat = read_stat(static_cast<pid_t>(pid))) {
-            found.push_back(*stat);
-        }
-    }
-    closedir(proc);
-    return found;
-}
-
-// Chromium rewrites its command line into one space-separated string: split on both.
-std::string kind_of(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::ifstream file(proc + "/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::replace(all.begin(), all.end(), '\0', ' ');
-    std::istringstream words(all);
-    std::string word;
-    std::string type;
-    std::string sub_type;
-    while (words >> word) {
-        if (word.starts_with("--type=")) {
-            type = word.substr(7);
-        } else if (word.starts_with("--utility-sub-type=")) {
-            sub_type = word.substr(19);
-        }
-    }
-    if (!type.empty()) {
-        return sub_type.empty() ? type : type + " " + sub_type;
-    }
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink(proc + "/exe", error);
-    return "main " + (error ? std::string("?") : exe.filename().string());
-}
-
 long pss_kib(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string key;
@@ -133,9 +48,82 @@ long ticks_per_second() {
     return sysconf(_SC_CLK_TCK);
 }
 
-long long start_ticks(pid_t pid) {
-    const auto stat = read_stat(pid);
-    return stat ? stat->started : 0;
+// The command name may hold spaces and parentheses: the fields follow the last ')'.
+std::optional<ProcessStat> process_stat(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line)) {
+        return std::nullopt;
+    }
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long long group = 0;
+    ProcessStat stat{pid};
+    rest >> state >> stat.ppid >> group >> stat.session;
+    std::string skipped;
+    for (int field = 7; field <= 13; ++field) {
+        rest >> skipped;
+    }
+    long long utime = 0, stime = 0, cutime = 0, cstime = 0;
+    rest >> utime >> stime >> cutime >> cstime;
+    for (int field = 18; field <= 21; ++field) {
+        rest >> skipped;
+    }
+    rest >> stat.started;
+    if (!rest || state == 'Z') {
+        return std::nullopt;
+    }
+    stat.cpu_ticks = utime + stime + cutime + cstime;
+    return stat;
+}
+
+std::vector<ProcessStat> all_processes() {
+    std::vector<ProcessStat> found;
+    DIR* proc = opendir("/proc");
+    if (!proc) {
+        return found;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0) {
+            continue;
+        }
+        if (const auto stat = process_stat(static_cast<pid_t>(pid))) {
+            found.push_back(*stat);
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// Chromium rewrites its command line into one space-separated string: split on both.
+std::string process_kind(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream file(proc + "/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::replace(all.begin(), all.end(), '\0', ' ');
+    std::istringstream words(all);
+    std::string word;
+    std::string type;
+    std::string sub_type;
+    while (words >> word) {
+        if (word.starts_with("--type=")) {
+            type = word.substr(7);
+        } else if (word.starts_with("--utility-sub-type=")) {
+            sub_type = word.substr(19);
+        }
+    }
+    if (!type.empty()) {
+        return sub_type.empty() ? type : type + " " + sub_type;
+    }
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink(proc + "/exe", error);
+    return "main " + (error ? std::string("?") : exe.filename().string());
 }
 
 bool adopt_orphans() {
@@ -196,7 +184,7 @@ std::vector<Member> descendants() {
         for (const auto& process : processes) {
             if (tree.contains(process.ppid) && !tree.contains(process.pid)) {
                 tree.insert(process.pid);
-                members.push_back({process.pid, kind_of(process.pid), pss_kib(process.pid),
+                members.push_back({process.pid, process_kind(process.pid), pss_kib(process.pid),
                                    process.started, process.cpu_ticks});
                 grew = true;
             }

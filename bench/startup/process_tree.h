@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,24 @@ struct Member {
     long long cpu_ticks = 0; // user and system time, its own and that of its reaped children
 };
 
-// Clock ticks per second of `Member::started` and `Member::cpu_ticks`.
+// Clock ticks per second of the start times and CPU times below.
 long ticks_per_second();
 
-// Start of a process in clock ticks since boot, or 0 once it is gone.
-long long start_ticks(pid_t pid);
+// What /proc/<pid>/stat says of a living process (not a zombie).
+struct ProcessStat {
+    pid_t pid = 0;
+    pid_t ppid = 0;
+    pid_t session = 0;
+    long long started = 0;   // clock ticks since boot
+    long long cpu_ticks = 0; // user and system time, its own and that of its reaped children
+};
+std::optional<ProcessStat> process_stat(pid_t pid);
+// Every living process of the machine.
+std::vector<ProcessStat> all_processes();
+
+// The Chromium process type ("renderer", "utility network.mojom.NetworkService"), or "main "
+// and the executable's name.
+std::string process_kind(pid_t pid);
 
 // Every living descendant of this process, with its proportional set size.
 std::vector<Member> descendants();
