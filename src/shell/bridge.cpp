@@ -25,11 +25,6 @@ Bridge::Bridge(Shell& shell, QWebEnginePage* page)
     , shell_(shell)
     , page_(page) {}
 
-Bridge::Bridge(Shell& shell, WebWindow& window, QWebEnginePage* page)
-    : Bridge(shell, page) {
-    attach_to(window);
-}
-
 void Bridge::attach_to(WebWindow& window) {
     window_label_ = window.label();
     window_ = &window;

@@ -27,9 +27,8 @@ public:
     static constexpr qsizetype max_args_bytes = 1024 * 1024;
 
     Bridge(Shell& shell, QWebEnginePage* page);
-    // For a page that a window already shows.
-    Bridge(Shell& shell, WebWindow& window, QWebEnginePage* page);
 
+    // The window that shows the page from now on; calls are judged by its label.
     void attach_to(WebWindow& window);
 
 public slots:

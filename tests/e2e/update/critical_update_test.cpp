@@ -33,6 +33,25 @@ using namespace std::chrono_literals;
 
 test::StatusNotifierWatcher* watcher = nullptr;
 
+// The program's host, started against the server; collects what it prints.
+struct HostRun {
+    QProcess program;
+    QByteArray out;
+
+    bool start(const test::DemoServer& server,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(UPDATE_HOST), {QString::fromStdString(server.origin())});
+        return program.waitForStarted();
+    }
+    // Everything printed so far.
+    QString output() {
+        out += program.readAllStandardOutput();
+        return QString::fromUtf8(out);
+    }
+};
+
 // One entry of a menu exported over D-Bus: (id, properties, children).
 struct MenuEntry {
     int id = 0;
@@ -142,18 +161,12 @@ TEST(CriticalUpdate, IsStagedOfferedAnnouncedAndAppliedFromTheTray) {
     ASSERT_TRUE(recorder.ready());
 
     const QString installer_log = QDir::temp().filePath(QStringLiteral("installer.log"));
-    QProcess program;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TRAVALTO_DEMO_INSTALLER_LOG"), installer_log);
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    QByteArray out;
-    const auto read_out = [&] {
-        out += program.readAllStandardOutput();
-        return QString::fromUtf8(out);
-    };
-    program.start(QStringLiteral(UPDATE_HOST), {QString::fromStdString(server.origin())});
-    ASSERT_TRUE(program.waitForStarted());
+    HostRun host;
+    ASSERT_TRUE(host.start(server, environment));
+    QProcess& program = host.program;
+    const auto read_out = [&] { return host.output(); };
 
     // The toast comes last in the boot-time flow, after the tray's rebuild.
     ASSERT_TRUE(test::wait_until([&] { return !recorder.toasts().empty(); }, 60s))
@@ -261,15 +274,10 @@ TEST(CriticalUpdate, ServerTextCannotWriteALogLineOfItsOwn) {
         test::DemoServer server;
         ASSERT_EQ(server.start(), "");
         server.set(c.settings);
-        QProcess program;
-        program.setProcessChannelMode(QProcess::SeparateChannels);
-        QByteArray out;
-        const auto read_out = [&] {
-            out += program.readAllStandardOutput();
-            return QString::fromUtf8(out);
-        };
-        program.start(QStringLiteral(UPDATE_HOST), {QString::fromStdString(server.origin())});
-        ASSERT_TRUE(program.waitForStarted());
+        HostRun host;
+        ASSERT_TRUE(host.start(server));
+        QProcess& program = host.program;
+        const auto read_out = [&] { return host.output(); };
         ASSERT_TRUE(test::wait_until([&] { return read_out().contains(c.line); }, 60s))
             << read_out().toStdString();
         program.kill();

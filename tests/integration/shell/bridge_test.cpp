@@ -111,7 +111,8 @@ TEST(Bridge, RejectsArgumentsThatCannotBeSentOrAreTooLarge) {
 
 TEST(Bridge, RejectsMalformedJsonFromTheTransport) {
     QWebEnginePage* page = main_page();
-    Bridge bridge(app->shell(), *app->shell().window(QStringLiteral("main")), page);
+    Bridge bridge(app->shell(), page);
+    bridge.attach_to(*app->shell().window(QStringLiteral("main")));
     QSignalSpy answered(&bridge, &Bridge::answered);
     bridge.call(QStringLiteral("document"), 7, QStringLiteral("command"),
                 QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
