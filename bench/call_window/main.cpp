@@ -6,11 +6,13 @@
 #include "open_probe.h"
 #include "peer.h"
 #include "process_tree.h"
+#include "shell/web_engine_plugin.h"
+#include "shell/web_host.h"
 
 #include "app/program_commands.h"
 #include "calls/spare_call_page.h"
-#include "shell/app_builder.h"
-#include "shell/shell.h"
+#include "core/app_builder.h"
+#include "core/shell.h"
 #include "shell/web_window.h"
 
 #include <QApplication>
@@ -284,9 +286,9 @@ public:
         spec.title = QStringLiteral("Travalto");
         spec.url = options_.remote_main
                        ? QUrl(QString::fromStdString(server_.origin()) + "/travalto/crm.html")
-                       : QUrl(Shell::local_origin() + QStringLiteral("/crm.html"));
+                       : QUrl(WebHost::local_origin() + QStringLiteral("/crm.html"));
         spec.inner_size = QSize(1000, 700);
-        auto created = app_.shell().create_window(spec);
+        auto created = web_host(app_.shell()).create_window(spec);
         if (!created) {
             return false;
         }
@@ -360,14 +362,14 @@ private:
             return false;
         }
         const OpenTimes& t = probe_.times();
-        QWebEnginePage* page = app_.shell().window(kind.label)->page();
+        QWebEnginePage* page = web_host(app_.shell()).window(kind.label)->page();
         record(series, t, *t.command, t.command_wall, t.command_boot,
                process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
                page_timing(page), before_pids.contains(page->renderProcessPid()),
                **invoked_page_ms);
         addresses_[kind.label] = page->url().toString(QUrl::FullyEncoded).toStdString();
         main_->runJavaScript(QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
-        if (!spin_until([&] { return !app_.shell().window(kind.label); }) ||
+        if (!spin_until([&] { return !web_host(app_.shell()).window(kind.label); }) ||
             !wait_until_idle(before)) {
             std::cerr << kind.label.toStdString() << ": window did not go away\n";
             return false;
@@ -497,8 +499,10 @@ int run(int argc, char** argv) {
         QStringLiteral("/crm.html"),
         QByteArray("<!doctype html><meta charset=utf-8><title>Travalto</title><body>CRM"));
     int qt_argc = 1;
-    auto built =
-        AppBuilder().commands(timed_commands(&probe)).build(qt_argc, argv, std::move(context));
+    auto built = AppBuilder()
+                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
+                     .commands(timed_commands(&probe))
+                     .build(qt_argc, argv, std::move(context));
     if (!built) {
         std::cerr << built.error() << "\n";
         return 2;

@@ -1,6 +1,7 @@
 #include "open_probe.h"
 
-#include "shell/shell.h"
+#include "core/shell.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ void OpenProbe::command_started() {
 
 void OpenProbe::command_returned() {
     times_.returned = Clock::now();
-    if (WebWindow* window = shell_.window(label_)) {
+    if (WebWindow* window = web_host(shell_).window(label_)) {
         // The load cannot finish before the event loop runs again: connecting now is in time.
         watch(window->page(), window->windowHandle());
         if (window->windowHandle() && window->windowHandle()->isExposed()) {

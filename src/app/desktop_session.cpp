@@ -1,12 +1,11 @@
 #include "app/desktop_session.h"
 
 #include "app/single_instance.h"
+#include "core/main_window.h"
+#include "core/shell.h"
 #include "logging/log.h"
 #include "platform/session_end.h"
-#include "shell/app_builder.h"
-#include "shell/main_window.h"
-#include "shell/shell.h"
-#include "shell/web_window.h"
+#include "update/installer_launch.h"
 
 namespace travalto {
 
@@ -16,14 +15,13 @@ namespace {
 // when it was closed while a call window kept the program running.
 void come_forward(Shell& shell) {
     log_info(QStringLiteral("Travalto déjà ouvert : fenêtre principale ramenée au premier plan"));
-    if (!shell.window(QStringLiteral("main"))) {
-        if (auto reopened = shell.create_window(main_window_spec(shell.config())); !reopened) {
-            log_error(QStringLiteral("Impossible de rouvrir la fenêtre principale : %1")
-                          .arg(QString::fromStdString(reopened.error())));
-            return;
-        }
+    auto main = shell.open_main_window();
+    if (!main) {
+        log_error(QStringLiteral("Impossible de rouvrir la fenêtre principale : %1")
+                      .arg(QString::fromStdString(main.error())));
+        return;
     }
-    reveal_main_window(shell);
+    reveal_window(**main);
 }
 
 } // namespace
@@ -35,8 +33,9 @@ void join_desktop_session(Shell& shell, InstanceClaim* claim) {
     });
     if (claim) {
         claim->serve([&shell] { come_forward(shell); });
-        QObject::connect(&shell, &Shell::installer_launching, claim, &InstanceClaim::give_up);
-        QObject::connect(&shell, &Shell::installer_not_launched, claim, &InstanceClaim::resume);
+        InstallerLaunch& launch = installer_launch(shell);
+        QObject::connect(&launch, &InstallerLaunch::launching, claim, &InstanceClaim::give_up);
+        QObject::connect(&launch, &InstallerLaunch::not_launched, claim, &InstanceClaim::resume);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/app_config.h"
-#include "shell/app_context.h"
+#include "core/app_context.h"
 
 namespace travalto {
 

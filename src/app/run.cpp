@@ -2,18 +2,14 @@
 
 #include "app/desktop_session.h"
 #include "app/embedded_context.h"
+#include "app/front_end.h"
 #include "app/program_commands.h"
 #include "app/setup_hook.h"
 #include "app/single_instance.h"
-#include "page_ops/dialog_plugin.h"
-#include "page_ops/logging_plugin.h"
-#include "page_ops/notification_plugin.h"
-#include "page_ops/os_info_plugin.h"
-#include "page_ops/process_plugin.h"
-#include "page_ops/shell_integration_plugin.h"
-#include "shell/app_builder.h"
-#include "shell/fatal.h"
-#include "shell/stack_thread.h"
+#include "core/app_builder.h"
+#include "core/fatal.h"
+#include "core/logging_plugin.h"
+#include "platform/stack_thread.h"
 #include "update/pending_update.h"
 
 #include <QNetworkProxyFactory>
@@ -44,12 +40,7 @@ int run(int& argc, char** argv, AppConfig config) {
     auto pending = std::make_shared<PendingUpdateCell>();
 
     AppBuilder builder;
-    builder.plugin(std::make_unique<ShellIntegrationPlugin>());
-    builder.plugin(std::make_unique<DialogPlugin>());
-    builder.plugin(std::make_unique<NotificationPlugin>());
-    builder.plugin(std::make_unique<OsInfoPlugin>());
-    builder.plugin(std::make_unique<ProcessPlugin>());
-
+    add_front_end(builder);
     builder.plugin(std::make_unique<LoggingPlugin>());
     builder.commands(program_commands());
     builder.manage(pending);

@@ -1,8 +1,8 @@
 #include "app/setup_hook.h"
 
-#include "calls/spare_call_page.h"
+#include "app/front_end.h"
+#include "core/shell.h"
 #include "logging/log.h"
-#include "shell/shell.h"
 #include "tray/tray.h"
 #include "update/apply_update.h"
 #include "update/boot_critical_check.h"
@@ -23,7 +23,7 @@ Result<void> run_setup_hook(Shell& shell, std::shared_ptr<PendingUpdateCell> pen
         return tray;
     }
     boot_critical_check(shell, std::move(pending), rebuild_tray_menu);
-    keep_spare_call_page(shell);
+    start_front_end(shell);
     log_info(QStringLiteral("Travalto démarré — v%1")
                  .arg(QString::fromStdString(shell.config().version)));
     return {};

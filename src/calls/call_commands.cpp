@@ -4,9 +4,10 @@
 #include "calls/placement.h"
 #include "calls/primary_monitor.h"
 #include "calls/spare_call_page.h"
+#include "core/command_args.h"
+#include "core/shell.h"
 #include "logging/log.h"
-#include "shell/command_args.h"
-#include "shell/shell.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 
 #include <QUrl>
@@ -24,7 +25,7 @@ QString qt(const std::string& text) {
 
 // Shows, un-minimises and focuses a window that already exists; its content stays.
 bool refocus_existing(Shell& shell, const QString& label) {
-    WebWindow* existing = shell.window(label);
+    WebWindow* existing = web_host(shell).window(label);
     if (!existing) {
         return false;
     }
@@ -61,7 +62,7 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     spec.always_on_top = true;
     spec.skip_taskbar = true;
     spec.focus = kind.focus;
-    auto created = shell.create_window(spec, take_spare_call_page(shell));
+    auto created = web_host(shell).create_window(spec, take_spare_call_page(shell));
     if (!created) {
         log_error(QString::fromUtf8(kind.build_error_prefix) + qt(created.error()));
         return created.failure();
@@ -71,7 +72,7 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
 }
 
 CommandAnswer close_window(Shell& shell, const QString& label) {
-    if (WebWindow* window = shell.window(label)) {
+    if (WebWindow* window = web_host(shell).window(label)) {
         window->close();
     }
     return nlohmann::ordered_json(nullptr);

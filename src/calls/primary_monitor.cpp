@@ -1,7 +1,7 @@
 #include "calls/primary_monitor.h"
 
-#include "calls/native_screen_size.h"
 #include "logging/log.h"
+#include "platform/native_screen_size.h"
 
 #include <QGuiApplication>
 #include <QScreen>

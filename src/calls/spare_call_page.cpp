@@ -1,8 +1,9 @@
 #include "calls/spare_call_page.h"
 
+#include "core/shell.h"
 #include "logging/log.h"
 #include "shell/access.h"
-#include "shell/shell.h"
+#include "shell/web_host.h"
 #include "shell/web_page.h"
 #include "shell/web_window.h"
 
@@ -18,12 +19,12 @@ SpareCallPage::SpareCallPage(Shell& shell)
     : shell_(shell)
     , server_origin_(url_origin(QUrl(QString::fromStdString(shell.config().server_origin))))
     , main_label_(QString::fromStdString(shell.config().main_window.label)) {
-    connect(&shell, &Shell::window_created, this, [this](WebWindow* window) {
+    connect(&web_host(shell), &WebHost::window_created, this, [this](WebWindow* window) {
         if (window->label() == main_label_) {
             follow(*window);
         }
     });
-    if (WebWindow* main = shell.window(main_label_)) {
+    if (WebWindow* main = web_host(shell).window(main_label_)) {
         follow(*main);
     }
 }

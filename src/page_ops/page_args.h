@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/command_args.h"
+#include "core/command_args.h"
 
 namespace travalto {
 

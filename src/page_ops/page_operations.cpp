@@ -1,10 +1,12 @@
 #include "page_ops/page_operations.h"
 
+#include "core/shell.h"
 #include "page_ops/log_operation.h"
 #include "page_ops/page_api_script.h"
 #include "page_ops/window_operations.h"
 #include "shell/access.h"
-#include "shell/shell.h"
+#include "shell/web_host.h"
+#include "shell/web_window.h"
 
 namespace travalto {
 
@@ -15,7 +17,8 @@ QCoro::Task<CommandAnswer> run_operation(PageOperation operation, Shell& shell,
                                          CommandCaller caller, nlohmann::json args) {
     // Named first: temporaries inside a co_await expression are destroyed twice by some
     // compilers.
-    const PageCall call{shell, caller.window, QString::fromStdString(caller.name)};
+    const PageCall call{shell, qobject_cast<WebWindow*>(caller.window.data()),
+                        QString::fromStdString(caller.name)};
     QCoro::Task<PageAnswer> running = operation(call, std::move(args));
     PageAnswer answer = co_await running;
     if (!answer) {
@@ -46,7 +49,7 @@ QCoro::Task<PageAnswer> answer_now(PageAnswer answer) {
 PageOperations::PageOperations(Shell& shell)
     : shell_(shell) {
     const std::vector<std::string> granted = shell.config().capability_windows;
-    shell.commands().define(
+    shell.command_table().define(
         family,
         {.access =
              [granted](const QString& name, const QString& window_label,
@@ -62,16 +65,16 @@ PageOperations::PageOperations(Shell& shell)
 }
 
 void PageOperations::add(std::string name, PageOperation operation) {
-    shell_.commands().add_to(family, std::move(name),
-                             [operation = std::move(operation)](Shell& shell, CommandCaller caller,
-                                                                nlohmann::json args) {
-                                 return run_operation(operation, shell, std::move(caller),
-                                                      std::move(args));
-                             });
+    shell_.command_table().add_to(family, std::move(name),
+                                  [operation = std::move(operation)](
+                                      Shell& shell, CommandCaller caller, nlohmann::json args) {
+                                      return run_operation(operation, shell, std::move(caller),
+                                                           std::move(args));
+                                  });
 }
 
 std::vector<std::string> PageOperations::names() const {
-    return shell_.commands().names(family);
+    return shell_.command_table().names(family);
 }
 
 PageOperations& page_operations(Shell& shell) {
@@ -84,7 +87,7 @@ PageOperations& page_operations(Shell& shell) {
     add_window_operations(*table);
     add_log_operation(*table);
     shell.manage(table);
-    shell.add_page_extension(
+    web_host(shell).add_page_extension(
         {QString::fromLatin1(PageOperations::family.data(), PageOperations::family.size()),
          [table = table.get()] { return table->page_scripts(); }});
     return *table;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/command_table.h"
+#include "core/command_table.h"
 
 #include <QPointer>
 #include <QString>

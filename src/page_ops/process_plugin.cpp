@@ -1,8 +1,8 @@
 #include "page_ops/process_plugin.h"
 
+#include "core/shell.h"
 #include "page_ops/page_args.h"
 #include "page_ops/page_operations.h"
-#include "shell/shell.h"
 
 #include <QCoreApplication>
 #include <QProcess>

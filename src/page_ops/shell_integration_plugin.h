@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/plugin.h"
+#include "core/plugin.h"
 
 namespace travalto {
 

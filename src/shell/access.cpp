@@ -1,6 +1,7 @@
 #include "shell/access.h"
 
-#include "shell/shell.h"
+#include "core/shell.h"
+#include "shell/web_host.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ Result<void> check_page_operation(const QString& operation, const QString& windo
                         .arg(operation, window_label)
                         .toStdString());
     }
-    if (page_origin != Shell::local_origin()) {
+    if (page_origin != WebHost::local_origin()) {
         return fail(QStringLiteral("Operation %1 not allowed from origin %2")
                         .arg(operation, page_origin)
                         .toStdString());
@@ -54,7 +55,7 @@ Result<void> check_page_operation(const QString& operation, const QString& windo
 Result<void> check_command_origin(const QString& command, const QString& page_origin,
                                   const QString& server_origin) {
     const bool opaque = page_origin == QLatin1String("null");
-    if (!opaque && (page_origin == Shell::local_origin() || page_origin == server_origin)) {
+    if (!opaque && (page_origin == WebHost::local_origin() || page_origin == server_origin)) {
         return {};
     }
     return fail(QStringLiteral("Command %1 not allowed from origin %2")

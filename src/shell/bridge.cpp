@@ -1,8 +1,8 @@
 #include "shell/bridge.h"
 
+#include "core/shell.h"
 #include "logging/log.h"
 #include "shell/access.h"
-#include "shell/shell.h"
 #include "shell/web_window.h"
 
 #include <QFile>
@@ -34,7 +34,7 @@ void Bridge::call(const QString& document, int id, const QString& family, const 
                   const QString& args_json) {
     latest_document_ = document;
     const QString command = name;
-    const CallFamily* rules = shell_.commands().family(family.toStdString());
+    const CallFamily* rules = shell_.command_table().family(family.toStdString());
     if (!rules) {
         answer(document, id, false, QStringLiteral("Command %1 not found").arg(command));
         return;
@@ -65,7 +65,7 @@ void Bridge::call(const QString& document, int id, const QString& family, const 
         return;
     }
     CommandCaller caller{window_label_.toStdString(), page_url.toString().toStdString(),
-                         command.toStdString(), window_};
+                         command.toStdString(), window_.data()};
     QCoro::connect(
         handler->second(shell_, std::move(caller), std::move(args)), this,
         [this, document, id](const CommandAnswer& result) {

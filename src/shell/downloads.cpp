@@ -1,10 +1,11 @@
 #include "shell/downloads.h"
 
+#include "core/shell.h"
 #include "logging/log.h"
 #include "platform/toast.h"
 #include "shell/access.h"
 #include "shell/download_name.h"
-#include "shell/shell.h"
+#include "shell/web_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ void finish(QWebEngineDownloadRequest* download, const QString& folder, const QS
 void save_crm_downloads(Shell& shell) {
     const QString server_origin =
         url_origin(QUrl(QString::fromStdString(shell.config().server_origin)));
-    QObject::connect(shell.profile(), &QWebEngineProfile::downloadRequested, &shell,
+    QObject::connect(web_host(shell).profile(), &QWebEngineProfile::downloadRequested, &shell,
                      [server_origin](QWebEngineDownloadRequest* download) {
                          const QWebEnginePage* page = download->page();
                          if (!page || url_origin(page->url()) != server_origin ||

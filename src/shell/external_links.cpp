@@ -1,8 +1,8 @@
 #include "shell/external_links.h"
 
+#include "core/shell.h"
 #include "logging/log.h"
 #include "shell/access.h"
-#include "shell/shell.h"
 
 #include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>

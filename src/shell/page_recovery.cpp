@@ -1,8 +1,9 @@
 #include "shell/page_recovery.h"
 
+#include "core/shell.h"
 #include "logging/log.h"
 #include "shell/access.h"
-#include "shell/shell.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 
 #include <QTimer>
@@ -59,7 +60,7 @@ bool server_unreachable(const QWebEngineLoadingInfo& info) {
 void back_to_sign_in(WebWindow& window) {
     // Not from inside the engine's own notification.
     QTimer::singleShot(0, &window, [&window] {
-        window.load(QUrl(Shell::local_origin() + QStringLiteral("/index.html")));
+        window.load(QUrl(WebHost::local_origin() + QStringLiteral("/index.html")));
     });
 }
 

@@ -1,9 +1,10 @@
 #include "shell/web_page.h"
 
+#include "core/shell.h"
 #include "shell/bridge.h"
 #include "shell/external_links.h"
 #include "shell/media_permissions.h"
-#include "shell/shell.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 
 #include <QWebChannel>
@@ -27,12 +28,12 @@ QWebEngineScript make_bridge_script(const QList<PageScript>& page_scripts) {
 } // namespace
 
 WebPage::WebPage(Shell& shell, QObject* parent)
-    : QWebEnginePage(shell.profile(), parent) {
+    : QWebEnginePage(web_host(shell).profile(), parent) {
     auto* channel = new QWebChannel(this);
     bridge_ = new Bridge(shell, this);
     channel->registerObject(QStringLiteral("travalto_bridge"), bridge_);
     QList<PageScript> page_scripts;
-    for (const PageExtension& extension : shell.page_extensions()) {
+    for (const PageExtension& extension : web_host(shell).page_extensions()) {
         for (const QString& body : extension.scripts()) {
             page_scripts.append({extension.family, body});
         }

@@ -1,9 +1,10 @@
 #include "shell/web_window.h"
 
+#include "core/main_window.h"
+#include "core/shell.h"
 #include "platform/window_state.h"
 #include "shell/page_recovery.h"
 #include "shell/printing.h"
-#include "shell/shell.h"
 #include "shell/web_page.h"
 
 #include <QCloseEvent>
@@ -96,10 +97,7 @@ void WebWindow::closeEvent(QCloseEvent* event) {
 }
 
 void WebWindow::reveal() {
-    show();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
+    reveal_window(*this);
 }
 
 void WebWindow::move_to(QPointF logical_position) {

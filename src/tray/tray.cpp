@@ -1,8 +1,8 @@
 #include "tray/tray.h"
 
+#include "core/main_window.h"
+#include "core/shell.h"
 #include "platform/toast.h"
-#include "shell/main_window.h"
-#include "shell/shell.h"
 #include "tray/tray_menu.h"
 #include "tray/tray_registry.h"
 

@@ -1,7 +1,7 @@
 #include "tray/tray_menu.h"
 
-#include "shell/main_window.h"
-#include "shell/shell.h"
+#include "core/main_window.h"
+#include "core/shell.h"
 #include "tray/tray.h"
 
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "update/boot_critical_check.h"
 
+#include "core/clock.h"
+#include "core/shell.h"
 #include "logging/log.h"
-#include "shell/clock.h"
-#include "shell/shell.h"
 #include "update/fetch_update_info.h"
 #include "update/pending_update.h"
 #include "update/stage_update.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/result.h"
-#include "shell/network_access.h"
+#include "core/network_access.h"
 #include "update/update_info.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "update/manual_update_check.h"
 
-#include "shell/shell.h"
+#include "core/shell.h"
 #include "update/pending_update.h"
 #include "update/stage_update.h"
 #include "update/update_toasts.h"

@@ -1,7 +1,7 @@
 #include "update/stage_update.h"
 
+#include "core/shell.h"
 #include "logging/log.h"
-#include "shell/shell.h"
 #include "update/installer_file.h"
 #include "update/pending_update.h"
 #include "update/update_channel.h"

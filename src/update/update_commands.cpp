@@ -1,7 +1,7 @@
 #include "update/update_commands.h"
 
+#include "core/shell.h"
 #include "logging/log.h"
-#include "shell/shell.h"
 #include "update/apply_update.h"
 #include "update/fetch_update_info.h"
 #include "update/stage_update.h"

@@ -1,5 +1,5 @@
+#include "core/command_args.h"
 #include "fuzz_check.h"
-#include "shell/command_args.h"
 
 #include <cstdint>
 #include <optional>

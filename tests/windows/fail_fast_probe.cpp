@@ -1,4 +1,4 @@
-#include "shell/fatal.h"
+#include "core/fatal.h"
 
 // Ends through the program's fail-fast path; the caller checks the exit status.
 int main() {

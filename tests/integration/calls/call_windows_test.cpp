@@ -2,8 +2,10 @@
 // server and the window manager see them.
 #include "app/program_commands.h"
 #include "calls/call_commands.h"
-#include "shell/app_builder.h"
-#include "shell/main_window.h"
+#include "core/app_builder.h"
+#include "core/main_window.h"
+#include "shell/web_engine_plugin.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/manual_clock.h"
@@ -39,15 +41,15 @@ Shell& shell() {
 }
 
 QWebEnginePage* main_page() {
-    if (WebWindow* existing = shell().window(QStringLiteral("main"))) {
+    if (WebWindow* existing = web_host(shell()).window(QStringLiteral("main"))) {
         return existing->page();
     }
     WindowSpec spec;
     spec.label = QStringLiteral("main");
     spec.title = QStringLiteral("Travalto");
-    spec.url = QUrl(Shell::local_origin() + QStringLiteral("/crm.html"));
+    spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/crm.html"));
     spec.inner_size = QSize(1000, 700);
-    auto created = shell().create_window(spec);
+    auto created = web_host(shell()).create_window(spec);
     EXPECT_TRUE(created);
     EXPECT_TRUE(test::wait_loaded((*created)->page()));
     return (*created)->page();
@@ -72,8 +74,8 @@ void close_call_windows() {
     invoke(QStringLiteral("close_incoming_call"));
     invoke(QStringLiteral("close_call_mini"));
     test::wait_until([] {
-        return !shell().window(QStringLiteral("incoming-call")) &&
-               !shell().window(QStringLiteral("call-mini"));
+        return !web_host(shell()).window(QStringLiteral("incoming-call")) &&
+               !web_host(shell()).window(QStringLiteral("call-mini"));
     });
 }
 
@@ -152,7 +154,7 @@ TEST_F(CallWindows, EveryWindowHasExactlyItsOwnTitle) {
                    {"incoming-call", "Appel entrant — Travalto"},
                    {"call-mini", "Appel en cours"}};
     for (const auto& w : windows) {
-        WebWindow* window = shell().window(QLatin1String(w.label));
+        WebWindow* window = web_host(shell()).window(QLatin1String(w.label));
         ASSERT_NE(window, nullptr) << w.label;
         const QString id = QString::number(window->winId());
         const QString title = QString::fromUtf8(w.title);
@@ -184,7 +186,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
         ASSERT_TRUE(
             invoke(QLatin1String(k.show), QStringLiteral("{roomId: 'r', callerName: 'Premier'}"))
                 .fulfilled);
-        QPointer<WebWindow> first = shell().window(label);
+        QPointer<WebWindow> first = web_host(shell()).window(label);
         ASSERT_FALSE(first.isNull());
 
         logged.clear();
@@ -197,7 +199,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
         ASSERT_TRUE(both.fulfilled) << both.value.toString().toStdString();
         EXPECT_FALSE(logged.contains(QStringLiteral("INFO   → existait déjà, re-focusée")));
         ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
-        WebWindow* second = shell().window(label);
+        WebWindow* second = web_host(shell()).window(label);
         ASSERT_NE(second, nullptr);
         EXPECT_TRUE(
             second->page()->requestedUrl().toString().contains(QLatin1String("name=Second")));
@@ -210,7 +212,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
             return [await shown, await closed];)")
                                               .arg(QLatin1String(k.show), QLatin1String(k.close)));
         ASSERT_TRUE(reversed.fulfilled) << reversed.value.toString().toStdString();
-        EXPECT_EQ(shell().window(label), nullptr);
+        EXPECT_EQ(web_host(shell()).window(label), nullptr);
         EXPECT_TRUE(test::wait_until([&] {
             return test::find_windows(QStringLiteral("^%1$").arg(QString::fromUtf8(k.title)))
                 .isEmpty();
@@ -236,14 +238,14 @@ TEST_F(CallWindows, AShowRightAfterACloseOpensAFreshWindow) {
                                : QStringLiteral("show_incoming_call"),
                            QStringLiteral("{roomId: 'r', callerName: 'Premier'}"))
                         .fulfilled);
-        QPointer<WebWindow> first = shell().window(label);
+        QPointer<WebWindow> first = web_host(shell()).window(label);
         ASSERT_FALSE(first.isNull());
 
         k.close(shell(), caller, nlohmann::json::object());
         k.show(shell(), caller, {{"roomId", "r"}, {"callerName", "Second"}});
-        EXPECT_NE(shell().window(label), first.data());
+        EXPECT_NE(web_host(shell()).window(label), first.data());
         ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
-        WebWindow* second = shell().window(label);
+        WebWindow* second = web_host(shell()).window(label);
         ASSERT_NE(second, nullptr);
         EXPECT_TRUE(second->isVisible());
         EXPECT_TRUE(
@@ -257,11 +259,11 @@ TEST_F(CallWindows, ARevealDuringTheMainWindowsCloseDoesNotShowIt) {
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
-    QPointer<WebWindow> main = shell().window(QStringLiteral("main"));
+    QPointer<WebWindow> main = web_host(shell()).window(QStringLiteral("main"));
     ASSERT_FALSE(main.isNull());
     main->close();
     reveal_main_window(shell());
-    EXPECT_EQ(shell().window(QStringLiteral("main")), nullptr);
+    EXPECT_EQ(web_host(shell()).window(QStringLiteral("main")), nullptr);
     ASSERT_FALSE(main.isNull()); // its delete is still to come
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(test::wait_until([&] { return main.isNull(); }));
@@ -298,10 +300,11 @@ TEST_F(CallWindows, PlacementOfTheIncomingCallWindowTopRight) {
                                    .arg(qRound(320 * scale()))
                                    .arg(qRound(440 * scale()))));
     EXPECT_TRUE(test::wait_until([] {
-        return QApplication::activeWindow() == shell().window(QStringLiteral("incoming-call"));
+        return QApplication::activeWindow() ==
+               web_host(shell()).window(QStringLiteral("incoming-call"));
     }));
 
-    WebWindow* window = shell().window(QStringLiteral("incoming-call"));
+    WebWindow* window = web_host(shell()).window(QStringLiteral("incoming-call"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->page()->requestedUrl().toString(QUrl::FullyEncoded),
               QStringLiteral("https://127.0.0.1:9/travalto/floating-incoming.html?room=salle-42"
@@ -325,8 +328,8 @@ TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
     expect_floating_state(id);
     // Had the window manager given it the focus, Qt would know it by now.
     ASSERT_TRUE(test::window_manager_sync());
-    EXPECT_NE(QApplication::activeWindow(), shell().window(QStringLiteral("call-mini")));
-    EXPECT_EQ(shell()
+    EXPECT_NE(QApplication::activeWindow(), web_host(shell()).window(QStringLiteral("call-mini")));
+    EXPECT_EQ(web_host(shell())
                   .window(QStringLiteral("call-mini"))
                   ->page()
                   ->requestedUrl()
@@ -340,7 +343,7 @@ TEST_F(CallWindows, TheMiniWindowsCallStartsNowByTheShellsClockUnlessGiven) {
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"));
     ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
     // The test's clock stands still at 2026-12-15 09:00:00 UTC.
-    EXPECT_EQ(shell()
+    EXPECT_EQ(web_host(shell())
                   .window(QStringLiteral("call-mini"))
                   ->page()
                   ->requestedUrl()
@@ -353,13 +356,13 @@ TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
     ASSERT_TRUE(invoke(QStringLiteral("show_incoming_call"),
                        QStringLiteral("{roomId: 'a', callerName: 'Premier', callerSub: ''}"))
                     .fulfilled);
-    WebWindow* first = shell().window(QStringLiteral("incoming-call"));
+    WebWindow* first = web_host(shell()).window(QStringLiteral("incoming-call"));
     ASSERT_NE(first, nullptr);
     const QUrl first_url = first->page()->requestedUrl();
     EXPECT_TRUE(first_url.toString(QUrl::FullyEncoded).contains(QLatin1String("&sub=&avatar=")));
 
     first->showMinimized();
-    shell().window(QStringLiteral("main"))->activateWindow();
+    web_host(shell()).window(QStringLiteral("main"))->activateWindow();
     const auto again = invoke(QStringLiteral("show_incoming_call"),
                               QStringLiteral("{roomId: 'b', callerName: 'Second'}"));
     ASSERT_TRUE(again.fulfilled);
@@ -367,7 +370,7 @@ TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
     EXPECT_EQ(logged.mid(logged.size() - 2),
               QStringList({QStringLiteral("INFO show_incoming_call : Second (b)"),
                            QStringLiteral("INFO   → existait déjà, re-focusée")}));
-    EXPECT_EQ(shell().window(QStringLiteral("incoming-call")), first);
+    EXPECT_EQ(web_host(shell()).window(QStringLiteral("incoming-call")), first);
     EXPECT_EQ(first->page()->requestedUrl(), first_url);
     EXPECT_TRUE(test::wait_until([&] { return !first->isMinimized() && first->isVisible(); }));
 }
@@ -419,8 +422,8 @@ TEST_F(CallWindows, ArgumentErrorsReachThePageAndOpenNothing) {
     // A command that goes through after them: whatever the refused ones set off ran before it.
     ASSERT_TRUE(invoke(QStringLiteral("app_version")).fulfilled);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
-    EXPECT_EQ(shell().window(QStringLiteral("incoming-call")), nullptr);
-    EXPECT_EQ(shell().window(QStringLiteral("call-mini")), nullptr);
+    EXPECT_EQ(web_host(shell()).window(QStringLiteral("incoming-call")), nullptr);
+    EXPECT_EQ(web_host(shell()).window(QStringLiteral("call-mini")), nullptr);
 }
 
 TEST_F(CallWindows, TwoOverlappingShowsOpenOneWindow) {
@@ -429,7 +432,7 @@ TEST_F(CallWindows, TwoOverlappingShowsOpenOneWindow) {
             .then(v => 'ok:' + v, e => 'err:' + e);
         return (await Promise.all([show('a'), show('b')])).join('|');)"));
     EXPECT_EQ(answer.value.toString(), QStringLiteral("ok:null|ok:null"));
-    EXPECT_TRUE(shell()
+    EXPECT_TRUE(web_host(shell())
                     .window(QStringLiteral("call-mini"))
                     ->page()
                     ->requestedUrl()
@@ -442,14 +445,14 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
-    WebWindow* main = shell().window(QStringLiteral("main"));
+    WebWindow* main = web_host(shell()).window(QStringLiteral("main"));
     bool mini_alone = false;
     // Two turns of the loop after the main window is gone: an exit that its closing asked for
     // at once, or queued for the next turn, ends the loop before this step runs (events queued
     // during a turn wait for the next one).
     const auto check_mini_alone = [&] {
-        WebWindow* mini = shell().window(QStringLiteral("call-mini"));
-        mini_alone = !shell().window(QStringLiteral("main")) && mini;
+        WebWindow* mini = web_host(shell()).window(QStringLiteral("call-mini"));
+        mini_alone = !web_host(shell()).window(QStringLiteral("main")) && mini;
         if (mini) {
             mini->close();
         }
@@ -471,6 +474,7 @@ int main(int argc, char** argv) {
     travalto::AppContext context = travalto::test::blank_page_context(QStringLiteral("/crm.html"));
     context.clock = std::make_shared<travalto::test::ManualClock>();
     auto built = travalto::AppBuilder()
+                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
                      .commands(travalto::program_commands())
                      .build(argc, argv, std::move(context));
     if (!built) {

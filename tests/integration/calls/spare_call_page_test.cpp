@@ -4,8 +4,10 @@
 #include "app/program_commands.h"
 #include "calls/call_commands.h"
 #include "calls/spare_call_page.h"
+#include "core/app_builder.h"
 #include "demo_server.h"
-#include "shell/app_builder.h"
+#include "shell/web_engine_plugin.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/page_eval.h"
 #include "support/wait.h"
@@ -47,7 +49,7 @@ SpareCallPage& spare() {
 }
 
 QWebEnginePage* main_page() {
-    return shell().window(QStringLiteral("main"))->page();
+    return web_host(shell()).window(QStringLiteral("main"))->page();
 }
 
 QString crm_address() {
@@ -118,7 +120,7 @@ class SparePage : public ::testing::Test {
 protected:
     void TearDown() override {
         for (const char* label : {incoming.label, mini.label}) {
-            if (WebWindow* window = shell().window(QLatin1String(label))) {
+            if (WebWindow* window = web_host(shell()).window(QLatin1String(label))) {
                 window->close();
             }
         }
@@ -126,7 +128,7 @@ protected:
 };
 
 TEST_F(SparePage, NoneOnTheSignInPageOneWithTheCrmThatAsksNothingOfTheServer) {
-    ASSERT_TRUE(shows(main_page(), Shell::local_origin() + QStringLiteral("/index.html")));
+    ASSERT_TRUE(shows(main_page(), WebHost::local_origin() + QStringLiteral("/index.html")));
     EXPECT_FALSE(spare().ready());
     EXPECT_EQ(spare().renderer_pid(), 0);
 
@@ -159,7 +161,7 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
                              .arg(QLatin1String(kind->show), QString::fromUtf8(kind->args)));
         ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
         EXPECT_TRUE(answer.value.isNull());
-        QPointer<WebWindow> window = shell().window(label);
+        QPointer<WebWindow> window = web_host(shell()).window(label);
         ASSERT_FALSE(window.isNull());
         EXPECT_EQ(window->page()->renderProcessPid(), spare_pid);
         EXPECT_EQ(logged, kind->lines);
@@ -188,7 +190,7 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
         window->page()->runJavaScript(
             QStringLiteral("document.getElementById('%1').click();").arg(kind->close_button));
         EXPECT_TRUE(test::wait_until([&] { return window.isNull(); }));
-        EXPECT_EQ(shell().window(label), nullptr);
+        EXPECT_EQ(web_host(shell()).window(label), nullptr);
     }
 }
 
@@ -202,7 +204,7 @@ TEST_F(SparePage, TheNextSpareWaitsUntilTheCallPageHasLoaded) {
     bool readied_while_loading = false;
     QObject watching;
     QObject::connect(&spare(), &SpareCallPage::readied, &watching, [&] {
-        const WebWindow* window = shell().window(QLatin1String(incoming.label));
+        const WebWindow* window = web_host(shell()).window(QLatin1String(incoming.label));
         readied_while_loading = !window || window->page()->isLoading();
     });
     const auto answer = test::eval_async(
@@ -232,7 +234,7 @@ TEST_F(SparePage, ASpareWhosePageProcessDiesIsReplaced) {
 TEST_F(SparePage, LeavingTheCrmDropsTheSpareAndComingBackMakesAnother) {
     ASSERT_TRUE(crm_with_spare());
     const qint64 dropped = spare().renderer_pid();
-    ASSERT_TRUE(shows(main_page(), Shell::local_origin() + QStringLiteral("/index.html")));
+    ASSERT_TRUE(shows(main_page(), WebHost::local_origin() + QStringLiteral("/index.html")));
     EXPECT_FALSE(spare().ready());
     EXPECT_EQ(spare().renderer_pid(), 0);
     EXPECT_TRUE(test::wait_until([&] { return !renderer_running(dropped); }));
@@ -240,7 +242,7 @@ TEST_F(SparePage, LeavingTheCrmDropsTheSpareAndComingBackMakesAnother) {
     // A call window opened meanwhile makes its own page.
     const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
     show_call_mini(shell(), caller, {{"roomId", "r"}, {"callerName", "n"}});
-    WebWindow* window = shell().window(QLatin1String(mini.label));
+    WebWindow* window = web_host(shell()).window(QLatin1String(mini.label));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(test::wait_loaded(window->page()));
     EXPECT_EQ(spare().renderer_pid(), 0);
@@ -255,14 +257,14 @@ TEST_F(SparePage, AMainWindowMadeAgainGetsASpareOnceItShowsTheCrm) {
     ASSERT_TRUE(crm_with_spare());
     const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
     show_call_mini(shell(), caller, {{"roomId", "r"}, {"callerName", "n"}});
-    ASSERT_NE(shell().window(QLatin1String(mini.label)), nullptr);
-    QPointer<WebWindow> first = shell().window(QStringLiteral("main"));
+    ASSERT_NE(web_host(shell()).window(QLatin1String(mini.label)), nullptr);
+    QPointer<WebWindow> first = web_host(shell()).window(QStringLiteral("main"));
     first->close();
     EXPECT_FALSE(spare().ready());
     EXPECT_EQ(spare().renderer_pid(), 0);
     ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
 
-    ASSERT_TRUE(shell().create_window(main_window_spec(shell().config())));
+    ASSERT_TRUE(web_host(shell()).create_window(main_window_spec(shell().config())));
     ASSERT_TRUE(crm_with_spare());
     EXPECT_TRUE(renderer_running(spare().renderer_pid()));
 }
@@ -270,7 +272,7 @@ TEST_F(SparePage, AMainWindowMadeAgainGetsASpareOnceItShowsTheCrm) {
 // Last: it ends the event loop.
 TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramWhileASpareIsReady) {
     ASSERT_TRUE(crm_with_spare());
-    WebWindow* main = shell().window(QStringLiteral("main"));
+    WebWindow* main = web_host(shell()).window(QStringLiteral("main"));
     QTimer::singleShot(0, main, [main] { main->close(); });
     QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
@@ -279,7 +281,8 @@ TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramWhileASpareIsReady) {
 
 // Answers the label the bridge gave the call and the label of the window it names.
 QCoro::Task<CommandAnswer> caller_command(Shell&, CommandCaller caller, nlohmann::json) {
-    const std::string window = caller.window ? caller.window->label().toStdString() : "";
+    const auto* web_window = qobject_cast<WebWindow*>(caller.window.data());
+    const std::string window = web_window ? web_window->label().toStdString() : "";
     co_return nlohmann::ordered_json(caller.window_label + "|" + window);
 }
 
@@ -299,8 +302,10 @@ int main(int argc, char** argv) {
                            "<!doctype html><meta charset=utf-8><title>Connexion</title><body>");
     travalto::CommandTable commands = travalto::program_commands();
     commands.add("caller", travalto::caller_command);
-    auto built =
-        travalto::AppBuilder().commands(std::move(commands)).build(argc, argv, std::move(context));
+    auto built = travalto::AppBuilder()
+                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
+                     .commands(std::move(commands))
+                     .build(argc, argv, std::move(context));
     if (!built) {
         std::fprintf(stderr, "%s\n", built.error().c_str());
         return 2;
@@ -308,8 +313,9 @@ int main(int argc, char** argv) {
     travalto::app = built->get();
     travalto::server = &server;
     qInstallMessageHandler(travalto::record);
-    auto main_window = travalto::app->shell().create_window(
-        travalto::main_window_spec(travalto::app->shell().config()));
+    auto main_window =
+        web_host(travalto::app->shell())
+            .create_window(travalto::main_window_spec(travalto::app->shell().config()));
     if (!main_window) {
         return 2;
     }

@@ -2,6 +2,7 @@
 // windows by label, the CRM server double (server origin), the same server
 // reached as localhost (a foreign origin) and a second site for sub-frames.
 #include "app/program_commands.h"
+#include "core/app_builder.h"
 #include "demo_server.h"
 #include "foreign_site.h"
 #include "page_ops/dialog_plugin.h"
@@ -10,7 +11,8 @@
 #include "page_ops/page_operations.h"
 #include "page_ops/process_plugin.h"
 #include "page_ops/shell_integration_plugin.h"
-#include "shell/app_builder.h"
+#include "shell/web_engine_plugin.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/notification_sync.h"
 #include "support/page_eval.h"
@@ -49,7 +51,7 @@ enum class Origin { local, server, foreign };
 QString origin_text(Origin origin) {
     switch (origin) {
     case Origin::local:
-        return Shell::local_origin();
+        return WebHost::local_origin();
     case Origin::server:
         return QString::fromStdString(crm_server->origin());
     case Origin::foreign:
@@ -59,7 +61,7 @@ QString origin_text(Origin origin) {
 }
 
 QString page_of(Origin origin) {
-    return origin == Origin::local ? Shell::local_origin() + QStringLiteral("/page.html")
+    return origin == Origin::local ? WebHost::local_origin() + QStringLiteral("/page.html")
                                    : origin_text(origin) + QStringLiteral("/travalto/");
 }
 
@@ -69,7 +71,7 @@ QString quoted(const QString& text) {
 
 // Shows `url` in the window labelled `label`, made on first use.
 QWebEnginePage* show_in(const QString& label, const QString& url) {
-    WebWindow* window = app->shell().window(label);
+    WebWindow* window = web_host(app->shell()).window(label);
     QWebEnginePage* page = nullptr;
     std::unique_ptr<QSignalSpy> loaded;
     if (window) {
@@ -84,7 +86,7 @@ QWebEnginePage* show_in(const QString& label, const QString& url) {
         spec.inner_size = QSize(640, 480);
         spec.position = QPointF(60, 60);
         spec.focus = false;
-        auto created = app->shell().create_window(spec);
+        auto created = web_host(app->shell()).create_window(spec);
         EXPECT_TRUE(created);
         page = (*created)->page();
         loaded = std::make_unique<QSignalSpy>(page, &QWebEnginePage::loadFinished);
@@ -230,7 +232,7 @@ TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QWebEnginePage* page = show_in(QString::fromLatin1(c.label), page_of(c.origin));
-        WebWindow* window = app->shell().window(QString::fromLatin1(c.label));
+        WebWindow* window = web_host(app->shell()).window(QString::fromLatin1(c.label));
         const QSize size_before = window->size();
         take_records();
 
@@ -249,7 +251,7 @@ TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
         // Nothing happened: the window is as it was, no dialog, no record. Whatever the calls
         // set off has reached Qt and the window manager by now.
         ASSERT_TRUE(test::window_manager_sync());
-        ASSERT_EQ(app->shell().window(QString::fromLatin1(c.label)), window);
+        ASSERT_EQ(web_host(app->shell()).window(QString::fromLatin1(c.label)), window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->isMinimized());
         EXPECT_EQ(window->size(), size_before);
@@ -578,8 +580,8 @@ TEST(PageLog, WritesRecordsUnderThePageTarget) {
 TEST(WindowOperations, ActOnTheCallersOwnWindow) {
     show_in(QStringLiteral("main"), page_of(Origin::local));
     QWebEnginePage* page = show_in(QStringLiteral("call-mini"), page_of(Origin::local));
-    WebWindow* window = app->shell().window(QStringLiteral("call-mini"));
-    WebWindow* main_window = app->shell().window(QStringLiteral("main"));
+    WebWindow* window = web_host(app->shell()).window(QStringLiteral("call-mini"));
+    WebWindow* main_window = web_host(app->shell()).window(QStringLiteral("main"));
     const QSize main_size = main_window->size();
     auto run = [&](const QString& body) { return test::eval_async(page, body); };
 
@@ -615,8 +617,8 @@ TEST(WindowOperations, ActOnTheCallersOwnWindow) {
     // The page goes with its window: the answer is not awaited.
     page->runJavaScript(QStringLiteral("window.__TRAVALTO_SHELL__.window.close();"));
     EXPECT_TRUE(test::wait_until(
-        [] { return app->shell().window(QStringLiteral("call-mini")) == nullptr; }));
-    EXPECT_EQ(app->shell().window(QStringLiteral("main")), main_window);
+        [] { return web_host(app->shell()).window(QStringLiteral("call-mini")) == nullptr; }));
+    EXPECT_EQ(web_host(app->shell()).window(QStringLiteral("main")), main_window);
 }
 
 QString capture_media(QWebEnginePage* page) {
@@ -792,6 +794,7 @@ int main(int argc, char** argv) {
         QStringLiteral("/page.html"),
         QByteArray("<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
     auto built = travalto::AppBuilder()
+                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
                      .plugin(std::make_unique<travalto::ShellIntegrationPlugin>())
                      .plugin(std::make_unique<travalto::DialogPlugin>())
                      .plugin(std::make_unique<travalto::NotificationPlugin>())

@@ -1,10 +1,12 @@
 // The command bridge as pages see it: a real shell, a real window and page,
 // calls made from JavaScript through the injected global.
 #include "app/program_commands.h"
+#include "core/app_builder.h"
+#include "core/command_args.h"
 #include "logging/log_sink.h"
-#include "shell/app_builder.h"
 #include "shell/bridge.h"
-#include "shell/command_args.h"
+#include "shell/web_engine_plugin.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/page_eval.h"
@@ -33,15 +35,15 @@ QCoro::Task<CommandAnswer> echo_room(Shell&, CommandCaller caller, nlohmann::jso
 }
 
 QWebEnginePage* main_page() {
-    if (WebWindow* existing = app->shell().window(QStringLiteral("main"))) {
+    if (WebWindow* existing = web_host(app->shell()).window(QStringLiteral("main"))) {
         return existing->page();
     }
     WindowSpec spec;
     spec.label = QStringLiteral("main");
     spec.title = QStringLiteral("Travalto");
-    spec.url = QUrl(Shell::local_origin() + QStringLiteral("/bridge.html"));
+    spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/bridge.html"));
     spec.inner_size = QSize(800, 600);
-    auto created = app->shell().create_window(spec);
+    auto created = web_host(app->shell()).create_window(spec);
     EXPECT_TRUE(created);
     EXPECT_TRUE(test::wait_loaded((*created)->page()));
     return (*created)->page();
@@ -112,7 +114,7 @@ TEST(Bridge, RejectsArgumentsThatCannotBeSentOrAreTooLarge) {
 TEST(Bridge, RejectsMalformedJsonFromTheTransport) {
     QWebEnginePage* page = main_page();
     Bridge bridge(app->shell(), page);
-    bridge.attach_to(*app->shell().window(QStringLiteral("main")));
+    bridge.attach_to(*web_host(app->shell()).window(QStringLiteral("main")));
     QSignalSpy answered(&bridge, &Bridge::answered);
     bridge.call(QStringLiteral("document"), 7, QStringLiteral("command"),
                 QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
@@ -213,7 +215,7 @@ TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
     spec.label = QStringLiteral("foreign");
     spec.url = QUrl(QStringLiteral("data:text/html,<title>foreign</title>"));
     spec.inner_size = QSize(300, 200);
-    auto foreign = app->shell().create_window(spec);
+    auto foreign = web_host(app->shell()).create_window(spec);
     ASSERT_TRUE(foreign);
     ASSERT_TRUE(test::wait_loaded((*foreign)->page()));
     const auto refused = test::eval_async(
@@ -258,8 +260,10 @@ int main(int argc, char** argv) {
         travalto::test::blank_page_context(QStringLiteral("/bridge.html"));
     travalto::CommandTable commands = travalto::program_commands();
     commands.add("echo_room", travalto::echo_room);
-    auto built =
-        travalto::AppBuilder().commands(std::move(commands)).build(argc, argv, std::move(context));
+    auto built = travalto::AppBuilder()
+                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
+                     .commands(std::move(commands))
+                     .build(argc, argv, std::move(context));
     if (!built) {
         return 2;
     }

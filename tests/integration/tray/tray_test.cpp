@@ -1,8 +1,10 @@
 // The program's tray icon on a real shell, docked in a real XEmbed tray
 // (trayer) under the test's own X server, with real windows and the real bridge.
 #include "app/program_commands.h"
-#include "shell/app_builder.h"
-#include "shell/main_window.h"
+#include "core/app_builder.h"
+#include "core/main_window.h"
+#include "shell/web_engine_plugin.h"
+#include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/page_eval.h"
@@ -65,19 +67,19 @@ QStringList menu_lines() {
 }
 
 WebWindow* open_window(const QString& label, bool frameless = false) {
-    if (WebWindow* existing = shell().window(label)) {
+    if (WebWindow* existing = web_host(shell()).window(label)) {
         return existing;
     }
     WindowSpec spec;
     spec.label = label;
     spec.title = QStringLiteral("Fenêtre %1").arg(label);
-    spec.url = QUrl(Shell::local_origin() + QStringLiteral("/page.html"));
+    spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/page.html"));
     spec.inner_size = frameless ? QSize(320, 440) : QSize(800, 600);
     spec.decorations = !frameless;
     spec.always_on_top = frameless;
     spec.skip_taskbar = frameless;
     spec.transparent = frameless;
-    auto created = shell().create_window(spec);
+    auto created = web_host(shell()).create_window(spec);
     if (!created) {
         ADD_FAILURE() << created.error();
         return nullptr;
@@ -317,7 +319,7 @@ TEST(TrayMenu, QuitEndsTheLoopWithZeroWhileACallWindowIsOpen) {
     const int code = exit_code_of([] { item(QStringLiteral("quit"))->trigger(); });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(call.isNull()) << "the loop ended because windows closed, not because of quit";
-    EXPECT_NE(shell().window(QStringLiteral("main")), nullptr);
+    EXPECT_NE(web_host(shell()).window(QStringLiteral("main")), nullptr);
     call->close();
     EXPECT_TRUE(test::wait_until([&] { return call.isNull(); }));
 }
@@ -349,7 +351,8 @@ TEST(FocusMainWindow, ResolvesNullFromAPageAndRevealsWithoutLogging) {
     EXPECT_TRUE(comes_back_forward(main));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
     call->close();
-    EXPECT_TRUE(test::wait_until([] { return !shell().window(QStringLiteral("incoming-call")); }));
+    EXPECT_TRUE(test::wait_until(
+        [] { return !web_host(shell()).window(QStringLiteral("incoming-call")); }));
 }
 
 TEST(Reveal, WithoutAMainWindowDoesNothing) {
@@ -369,7 +372,7 @@ TEST(Reveal, WithoutAMainWindowDoesNothing) {
     EXPECT_TRUE(answer.value.isNull());
     ASSERT_TRUE(test::window_manager_sync());
 
-    EXPECT_EQ(shell().window(QStringLiteral("main")), nullptr);
+    EXPECT_EQ(web_host(shell()).window(QStringLiteral("main")), nullptr);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows_before);
     EXPECT_TRUE(call->isVisible());
 }
@@ -383,6 +386,7 @@ int main(int argc, char** argv) {
     context.icon = QImage(32, 32, QImage::Format_ARGB32);
     context.icon.fill(travalto::icon_colour);
     auto built = travalto::AppBuilder()
+                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
                      .commands(travalto::program_commands())
                      .build(argc, argv, std::move(context));
     if (!built) {

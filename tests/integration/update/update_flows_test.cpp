@@ -3,9 +3,10 @@
 // session's temporary directory, toasts caught on the session bus.
 #include "demo_server.h"
 #include "log_capture.h"
+#include "shell/web_engine_plugin.h"
 #include "toast_recorder.h"
 
-#include "shell/app_builder.h"
+#include "core/app_builder.h"
 #include "support/manual_clock.h"
 #include "support/notification_sync.h"
 #include "support/qt_print.h"
@@ -1140,7 +1141,10 @@ int main(int argc, char** argv) {
     context.config = travalto::config_for_origin(server.origin());
     context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
     auto pending = std::make_shared<travalto::PendingUpdateCell>();
-    auto built = travalto::AppBuilder().manage(pending).build(argc, argv, std::move(context));
+    auto built = travalto::AppBuilder()
+                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
+                     .manage(pending)
+                     .build(argc, argv, std::move(context));
     if (!built) {
         std::fprintf(stderr, "%s\n", built.error().c_str());
         return 2;

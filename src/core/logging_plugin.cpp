@@ -1,7 +1,7 @@
-#include "page_ops/logging_plugin.h"
+#include "core/logging_plugin.h"
 
+#include "core/shell.h"
 #include "logging/log_sink.h"
-#include "shell/shell.h"
 
 namespace travalto {
 

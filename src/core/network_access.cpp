@@ -1,4 +1,4 @@
-#include "shell/network_access.h"
+#include "core/network_access.h"
 
 #include <QNetworkAccessManager>
 

@@ -1,4 +1,4 @@
-#include "calls/native_screen_size.h"
+#include "platform/native_screen_size.h"
 
 #include <QScreen>
 #include <qpa/qplatformscreen.h>

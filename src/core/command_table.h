@@ -25,7 +25,7 @@ struct CommandCaller {
     std::string window_label;
     std::string page_url;
     std::string name;
-    QPointer<WebWindow> window;
+    QPointer<QWidget> window;
 };
 
 // Answers keep the key order their handler gives them.

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "shell/command_table.h"
+#include "core/command_table.h"
+
+class QWidget;
 
 namespace travalto {
 
 class Shell;
 
-// Brings the main window forward: shown, unminimized and focused. Does
-// nothing when the main window has been closed.
+// Shows, unminimizes, raises and focuses a window.
+void reveal_window(QWidget& window);
+
+// Brings the main window forward. Does nothing when the main window has been closed.
 void reveal_main_window(Shell& shell);
 
 // The command focus_main_window: reveals the main window and answers null, whatever the

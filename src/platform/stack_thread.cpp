@@ -1,4 +1,4 @@
-#include "shell/stack_thread.h"
+#include "platform/stack_thread.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/app_config.h"
-#include "shell/clock.h"
-#include "shell/network_access.h"
+#include "core/clock.h"
+#include "core/network_access.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "common/result.h"
-#include "shell/app_context.h"
-#include "shell/command_table.h"
-#include "shell/plugin.h"
+#include "core/app_context.h"
+#include "core/command_table.h"
+#include "core/plugin.h"
+#include "core/shell.h"
 
 #include <functional>
 #include <memory>
@@ -12,13 +13,6 @@
 class QApplication;
 
 namespace travalto {
-
-class Shell;
-struct WindowSpec;
-struct AppConfig;
-
-// The main window as the configuration declares it, on the sign-in page.
-WindowSpec main_window_spec(const AppConfig& config);
 
 using SetupHook = std::function<Result<void>(Shell&)>;
 
@@ -49,7 +43,10 @@ class AppBuilder {
 public:
     AppBuilder& plugin(std::unique_ptr<Plugin> plugin);
     AppBuilder& commands(CommandTable table);
-    template <class T> AppBuilder& manage(std::shared_ptr<T> state);
+    template <class T> AppBuilder& manage(std::shared_ptr<T> state) {
+        managed_.push_back([state](Shell& shell) { shell.manage(state); });
+        return *this;
+    }
     AppBuilder& setup(SetupHook hook);
 
     Result<std::unique_ptr<Application>> build(int& argc, char** argv, AppContext context);
@@ -60,16 +57,5 @@ private:
     std::vector<std::function<void(Shell&)>> managed_;
     SetupHook setup_;
 };
-
-} // namespace travalto
-
-#include "shell/shell.h"
-
-namespace travalto {
-
-template <class T> AppBuilder& AppBuilder::manage(std::shared_ptr<T> state) {
-    managed_.push_back([state](Shell& shell) { shell.manage(state); });
-    return *this;
-}
 
 } // namespace travalto

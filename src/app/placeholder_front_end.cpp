@@ -1,0 +1,46 @@
+#include "app/front_end.h"
+
+#include "core/app_builder.h"
+
+#include <QLabel>
+
+namespace travalto {
+
+namespace {
+
+// The main window of a build without the web engine: the configured title and size, and a line
+// of text where the sign-in page would be.
+class PlaceholderWindowPlugin final : public Plugin {
+public:
+    const char* name() const override { return "placeholder-window"; }
+    Result<void> initialize(Shell& shell) override {
+        shell.set_main_window_opener([](Shell& owner) -> Result<QWidget*> {
+            const WindowConfig& main = owner.config().main_window;
+            auto* window = new QLabel(QStringLiteral("Travalto"));
+            window->setAlignment(Qt::AlignCenter);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setWindowTitle(QString::fromStdString(main.title));
+            window->resize(main.width, main.height);
+            const QString label = QString::fromStdString(main.label);
+            if (auto added = owner.add_window(label, window); !added) {
+                delete window;
+                return fail(added.error());
+            }
+            window->show();
+            return window;
+        });
+        return {};
+    }
+};
+
+} // namespace
+
+void add_front_end(AppBuilder& builder) {
+    builder.plugin(std::make_unique<PlaceholderWindowPlugin>());
+}
+
+void add_front_end_commands(CommandTable&) {}
+
+void start_front_end(Shell&) {}
+
+} // namespace travalto

@@ -1,0 +1,61 @@
+#include "shell/web_host.h"
+
+#include "core/shell.h"
+#include "shell/asset_scheme.h"
+#include "shell/web_page.h"
+#include "shell/web_window.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace travalto {
+
+WebHost::WebHost(Shell& shell)
+    : shell_(shell) {
+    // The web engine reads its switches, set before the application was made, when the first
+    // profile is made.
+    profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
+    profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    profile_->installUrlSchemeHandler(asset_scheme, new AssetSchemeHandler(shell.assets(), this));
+}
+
+// The shell deletes its windows, and with them their pages, before its state.
+WebHost::~WebHost() = default;
+
+QString WebHost::local_origin() {
+    return QStringLiteral("%1://%2").arg(QLatin1String(asset_scheme), QLatin1String(asset_host));
+}
+
+WebWindow* WebHost::window(const QString& label) const {
+    return qobject_cast<WebWindow*>(shell_.window(label));
+}
+
+Result<WebWindow*> WebHost::create_window(const WindowSpec& spec, WebPage* page) {
+    if (shell_.window(spec.label)) {
+        if (page) {
+            page->deleteLater();
+        }
+        return fail("a webview with label `" + spec.label.toStdString() + "` already exists");
+    }
+    auto* created = new WebWindow(shell_, spec, page);
+    if (auto added = shell_.add_window(spec.label, created); !added) {
+        delete created;
+        return fail(added.error());
+    }
+    connect(created, &WebWindow::closing, this,
+            [this, label = spec.label, created] { shell_.window_closing(label, created); });
+    emit window_created(created);
+    if (spec.visible) {
+        created->show();
+        if (spec.focus) {
+            created->activateWindow();
+        }
+    }
+    return created;
+}
+
+WebHost& web_host(const Shell& shell) {
+    return *shell.state<WebHost>();
+}
+
+} // namespace travalto

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QWebEngineProfile;
+
+namespace travalto {
+
+class Shell;
+class WebPage;
+class WebWindow;
+struct WindowSpec;
+
+// What every page made after it is added carries beside the command bridge: script bodies run
+// once the bridge exists, with `call(operation, args)` in scope, which calls the bridge's family
+// `family` (read when each page is made).
+struct PageExtension {
+    QString family;
+    std::function<QStringList()> scripts;
+};
+
+// The web engine's side of the application: the profile every page uses, the web windows
+// (registered with the shell by label) and what every page carries. The shell holds it as
+// state, made by the web engine plug-in.
+class WebHost : public QObject {
+    Q_OBJECT
+public:
+    explicit WebHost(Shell& shell);
+    ~WebHost() override;
+
+    QWebEngineProfile* profile() const { return profile_; }
+
+    // The origin of the program's own embedded pages.
+    static QString local_origin();
+
+    WebWindow* window(const QString& label) const;
+    // The window shows `page` when one is given (made ahead of it); the host owns that page from
+    // here on, also when the window cannot be made.
+    Result<WebWindow*> create_window(const WindowSpec& spec, WebPage* page = nullptr);
+
+    void add_page_extension(PageExtension extension) {
+        page_extensions_.push_back(std::move(extension));
+    }
+    const std::vector<PageExtension>& page_extensions() const { return page_extensions_; }
+
+signals:
+    // A window has been made and registered under its label.
+    void window_created(WebWindow* window);
+
+private:
+    Shell& shell_;
+    QWebEngineProfile* profile_ = nullptr;
+    std::vector<PageExtension> page_extensions_;
+};
+
+// The shell's web host.
+WebHost& web_host(const Shell& shell);
+
+} // namespace travalto

@@ -1,0 +1,3 @@
+#include "shell/web_window.h"
+
+#include <QWebEnginePage>
