@@ -7,6 +7,15 @@
 ; Silent (/S): waits, for a bounded time, until the program's file is no longer in use, then
 ; replaces the files; after an update it starts the program again. If the file stays in use, it
 ; exits with status 2 and leaves the installed program as it was.
+;
+; Start at sign-in: the welcome page offers "Lancer Travalto au démarrage de Windows", which writes
+; the per-user Run value "Travalto" with the quoted path of the installed program, or removes it.
+; The box is checked unless the user turned the start off: no Run value while the uninstall key
+; holds StartAtSignIn, which every install writes (1 on, 0 off) and the uninstaller removes with
+; the key. Silent, the same rule decides: a fresh install, or an update of an install older than
+; this choice, starts at sign-in; an update keeps the Run value or its absence. Windows' own
+; "Startup apps" switch (StartupApproved) is left to Windows; the uninstaller removes the Run
+; value and that switch's record of it.
 
 Unicode true
 Target amd64-unicode
@@ -33,6 +42,9 @@ SetCompressor /SOLID lzma
 !define COMPANY "Travalto SAS"
 !define PROGRAM "travalto-desktop.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\fr.travalto.desktop"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define STARTUP_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
+!define RUN_VALUE "${PRODUCT}"
 !define LOCKED_EXIT_STATUS 2
 
 Name "${PRODUCT}"
@@ -42,8 +54,11 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${COMPANY}"
 
 !include "MUI2.nsh"
+!include "nsDialogs.nsh"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowStartAtSignInBox
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE ReadStartAtSignInBox
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -60,6 +75,38 @@ VIAddVersionKey /LANG=${LANG_FRENCH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_FRENCH} "LegalCopyright" "© ${COMPANY}. Tous droits réservés."
 
 Var IsUpdate
+Var StartAtSignIn
+Var StartAtSignInBox
+
+Function .onInit
+  StrCpy $StartAtSignIn 1
+  ClearErrors
+  ReadRegStr $0 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  IfErrors 0 chosen
+  ClearErrors
+  ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "StartAtSignIn"
+  IfErrors chosen
+  StrCpy $StartAtSignIn 0
+  chosen:
+FunctionEnd
+
+; Below the welcome text, where the finish page has its link.
+Function ShowStartAtSignInBox
+  ${NSD_CreateCheckbox} 120u 178u 195u 10u "Lancer ${PRODUCT} au démarrage de Windows"
+  Pop $StartAtSignInBox
+  SetCtlColors $StartAtSignInBox "${MUI_TEXTCOLOR}" "${MUI_BGCOLOR}"
+  StrCmp $StartAtSignIn 1 0 unchecked
+    ${NSD_Check} $StartAtSignInBox
+  unchecked:
+FunctionEnd
+
+Function ReadStartAtSignInBox
+  ${NSD_GetState} $StartAtSignInBox $0
+  StrCpy $StartAtSignIn 1
+  StrCmp $0 ${BST_CHECKED} checked
+    StrCpy $StartAtSignIn 0
+  checked:
+FunctionEnd
 
 ; Waits until the installed program's file can be opened for writing: a running program holds it.
 ; Silent: gives up after LOCK_WAIT_SECONDS and exits with LOCKED_EXIT_STATUS, before any file is
@@ -113,6 +160,13 @@ Section "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "StartAtSignIn" $StartAtSignIn
+  StrCmp $StartAtSignIn 1 0 no_start_at_sign_in
+    WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${PROGRAM}"'
+    Goto start_at_sign_in_done
+  no_start_at_sign_in:
+    DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  start_at_sign_in_done:
 
   ; The update flow ended the program to replace it: start it again.
   IfSilent 0 done
@@ -124,6 +178,8 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${RUN_VALUE}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   RMDir /r "$INSTDIR"
 SectionEnd

@@ -7,7 +7,11 @@ namespace travalto {
 
 Result<void> LoggingPlugin::initialize(Shell& shell) {
     const AppConfig& config = shell.config();
-    return install_log_sink(log_file_path(config.identifier, config.product_name));
+    auto path = log_file_path(config.identifier, config.product_name);
+    if (!path) {
+        return path.failure();
+    }
+    return install_log_sink(*path);
 }
 
 } // namespace travalto

@@ -81,13 +81,26 @@ void LogSink::write(LogLevel level, std::string_view target, std::string_view me
     }
 }
 
-std::filesystem::path log_file_path(std::string_view identifier, std::string_view product_name) {
+Result<std::filesystem::path> log_file_path(const std::filesystem::path& local_data,
+                                            std::string_view identifier,
+                                            std::string_view product_name) {
+    const std::filesystem::path in_folder =
+        std::filesystem::path(identifier) / "logs" / (std::string(product_name) + ".log");
+    if (local_data.is_relative()) {
+        return fail("cannot open " + in_folder.generic_string() +
+                    ": no local application-data folder");
+    }
+    return local_data / in_folder;
+}
+
+Result<std::filesystem::path> log_file_path(std::string_view identifier,
+                                            std::string_view product_name) {
     const QString local_data =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     // From UTF-16, so that a folder such as "Łukasz" survives on Windows, where a narrow
     // path would go through the ANSI code page.
-    return std::filesystem::path(local_data.toStdU16String()) / identifier / "logs" /
-           (std::string(product_name) + ".log");
+    return log_file_path(std::filesystem::path(local_data.toStdU16String()), identifier,
+                         product_name);
 }
 
 Result<void> install_log_sink(const std::filesystem::path& log_file) {

@@ -25,8 +25,15 @@ private:
     std::optional<LogFile> file_;
 };
 
-// <local app data>/<identifier>/logs/<product>.log
-std::filesystem::path log_file_path(std::string_view identifier, std::string_view product_name);
+// <local_data>/<identifier>/logs/<product>.log. Fails, as an unopenable log does, when
+// `local_data` is empty or relative: the log would land in the working folder.
+Result<std::filesystem::path> log_file_path(const std::filesystem::path& local_data,
+                                            std::string_view identifier,
+                                            std::string_view product_name);
+
+// The same in the local application-data folder that the system gives.
+Result<std::filesystem::path> log_file_path(std::string_view identifier,
+                                            std::string_view product_name);
 
 // Opens the log file and routes every Qt message (the program's own and those
 // of Qt and the web engine) through the sink. Fails when the file cannot be opened.

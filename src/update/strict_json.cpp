@@ -1,5 +1,6 @@
 #include "update/strict_json.h"
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,88 @@ struct DuplicateKey {
     std::string key;
 };
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether `token` is exactly one number of the JSON grammar.
+bool is_json_number(std::string_view token) {
+    std::size_t at = 0;
+    const auto skip = [&](char c) {
+        const bool found = at < token.size() && token[at] == c;
+        at += found ? 1 : 0;
+        return found;
+    };
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < token.size() && is_digit(token[at])) {
+            ++at;
+        }
+        return at > start;
+    };
+    skip('-');
+    if (!skip('0') && !digits()) {
+        return false;
+    }
+    if (skip('.') && !digits()) {
+        return false;
+    }
+    if (skip('e') || skip('E')) {
+        if (!skip('+')) {
+            skip('-');
+        }
+        if (!digits()) {
+            return false;
+        }
+    }
+    return at == token.size();
+}
+
+// Below 1e300 and without an exponent, a number always fits a double.
+bool may_exceed_a_double(std::string_view token) {
+    return token.size() > 300 || token.find_first_of("eE") != std::string_view::npos;
+}
+
+// A number that nlohmann refuses because a double cannot hold it, though the
+// JSON grammar allows it: its rank among the document's numbers, and its sign.
+struct HugeNumber {
+    std::size_t rank = 0;
+    bool negative = false;
+};
+
+// Writes each huge number of `text` as 0 padded with spaces to its length, so
+// that nlohmann reads it and the positions in its error texts stay right.
+// Outside strings a number is the longest run of number characters; a run that
+// is not one well-formed number is left for nlohmann to refuse.
+std::string write_huge_numbers_as_zero(std::string_view text, std::vector<HugeNumber>& huge) {
+    std::string out(text);
+    std::size_t rank = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '"') {
+            ++at;
+            while (at < text.size() && text[at] != '"') {
+                at += text[at] == '\\' ? 2 : 1;
+            }
+            ++at;
+        } else if (text[at] == '-' || is_digit(text[at])) {
+            const std::string_view token =
+                text.substr(at, text.find_first_not_of("0123456789+-.eE", at) - at);
+            if (may_exceed_a_double(token) && is_json_number(token) &&
+                !nlohmann::json::accept(token)) {
+                huge.push_back(HugeNumber{rank, text[at] == '-'});
+                out.replace(at, token.size(), token.size(), ' ');
+                out[at] = '0';
+            }
+            ++rank;
+            at += token.size();
+        } else {
+            ++at;
+        }
+    }
+    return out;
+}
+
 // One object or array being parsed.
 struct OpenValue {
     bool is_object = false;
@@ -21,6 +104,8 @@ struct OpenValue {
 
 } // namespace
 
+// A number beyond a double's range, which nlohmann refuses, reads as an
+// infinity of its sign.
 Result<nlohmann::json> parse_strict_json(std::string_view text, const RecordObjects& is_record) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         return fail("unexpected byte-order mark before the JSON value");
@@ -30,6 +115,10 @@ Result<nlohmann::json> parse_strict_json(std::string_view text, const RecordObje
     if (text.find('\0') != std::string_view::npos) {
         return fail("unexpected NUL byte in JSON text");
     }
+    std::vector<HugeNumber> huge;
+    const std::string readable = write_huge_numbers_as_zero(text, huge);
+    auto next_huge = huge.cbegin();
+    std::size_t rank = 0;
     // Innermost last; `path` names each open value but the root.
     std::vector<OpenValue> open;
     std::vector<std::string> path;
@@ -68,13 +157,23 @@ Result<nlohmann::json> parse_strict_json(std::string_view text, const RecordObje
                 }
                 break;
             }
+            case Event::value:
+                if (parsed.is_number()) {
+                    if (next_huge != huge.cend() && next_huge->rank == rank) {
+                        constexpr double infinity = std::numeric_limits<double>::infinity();
+                        parsed = next_huge->negative ? -infinity : infinity;
+                        ++next_huge;
+                    }
+                    ++rank;
+                }
+                break;
             default:
                 break;
             }
             return true;
         };
     try {
-        return nlohmann::json::parse(text.begin(), text.end(), track_keys);
+        return nlohmann::json::parse(readable, track_keys);
     } catch (const DuplicateKey& duplicate) {
         return fail("duplicate key \"" + duplicate.key + "\" in a JSON object");
     } catch (const nlohmann::json::exception& error) {

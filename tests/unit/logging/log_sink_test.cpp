@@ -68,5 +68,23 @@ TEST(LogSink, NeverInterleavesLinesFromSeveralThreads) {
     fs::remove(path);
 }
 
+TEST(LogFilePath, LiesUnderTheLocalDataFolder) {
+    const auto path = log_file_path("/home/zoe/.local/share", "fr.travalto.desktop", "Travalto");
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(*path, "/home/zoe/.local/share/fr.travalto.desktop/logs/Travalto.log");
+}
+
+// The system may give no folder (an empty location): the log must not land in the working
+// folder, and the start fails as with any log that cannot be opened.
+TEST(LogFilePath, NoLocalDataFolderFailsAsAnUnopenableLog) {
+    for (const std::filesystem::path local_data : {"", "share", "./share"}) {
+        SCOPED_TRACE(local_data);
+        const auto path = log_file_path(local_data, "fr.travalto.desktop", "Travalto");
+        ASSERT_FALSE(path) << *path;
+        EXPECT_EQ(path.error(), "cannot open fr.travalto.desktop/logs/Travalto.log: "
+                                "no local application-data folder");
+    }
+}
+
 } // namespace
 } // namespace travalto

@@ -101,6 +101,11 @@ TEST(ReleaseManifest, UnknownKeysAreSkippedWhateverTheyHold) {
         R"({"version":"0.1.23","url":"https://h/i.exe","signature":"s","x":{"a":1,"a":2}})",
         R"({"version":"0.1.23","platforms":{"windows-x86_64":{"url":"https://h/i.exe",)"
         R"("signature":"s","extra":[{"k":1,"k":2}]}}})",
+        R"({"version":"0.1.23","x":1e400,"url":"https://h/i.exe","signature":"s","y":-1e400})",
+        R"({"version":"0.1.23","platforms":{"windows-x86_64":{"url":"https://h/i.exe",)"
+        R"("signature":"s","size":1e400},"other":{"x":[-1E+99999]}}})",
+        R"({"version":"0.1.23","url":"https://h/i.exe","signature":"s","x":)" +
+            std::string(400, '9') + "}",
     };
     for (const auto& body : bodies) {
         SCOPED_TRACE(body);
@@ -164,6 +169,10 @@ TEST(ReleaseManifest, DecodingFailures) {
         {R"({"version":"0.1"})", "invalid version `0.1`"},
         {R"({"version":"0.1.023"})", "invalid leading zero in patch version number"},
         {R"({"version":"0.1.23","notes":5})", "invalid type for `notes`, expected a string"},
+        {R"({"version":1e400})", "invalid type for `version`, expected a string"},
+        {R"({"version":"0.1.23","notes":-1e400})", "invalid type for `notes`"},
+        {R"({"version":"0.1.23","platforms":{"windows-x86_64":{"url":1e400}}})",
+         "invalid type for `url`"},
         {R"({"version":"0.1.23","pub_date":5})", "invalid type for `pub_date`"},
         {R"({"version":"0.1.23","platforms":[]})", "invalid type for `platforms`"},
         {R"({"version":"0.1.23","platforms":{"windows-x86_64":"u"}})",

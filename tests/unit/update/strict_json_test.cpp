@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ TEST(StrictJson, AcceptsOneValueWithJsonWhitespaceAround) {
     EXPECT_EQ(parse_strict_json(R"({"a":{"a":{"a":1}}})")->at("a").at("a").at("a"), 1);
 }
 
+TEST(StrictJson, ReadsANumberBeyondADoubleAsAnInfinityOfItsSign) {
+    const auto parsed = parse_strict_json(R"([1e400,"1e400",0.5,{"a":-1E+400,"b":1e308},1e-400,)" +
+                                          ("-" + std::string(400, '9')) + "]");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const nlohmann::json expected = {infinity, "1e400",  0.5, {{"a", -infinity}, {"b", 1e308}},
+                                     0.0,      -infinity};
+    EXPECT_EQ(*parsed, expected) << parsed->dump();
+}
+
 TEST(StrictJson, RejectsWhatTheLenientParserLetsThrough) {
     const std::vector<std::string> rejected = {
         "\xEF\xBB\xBF{\"a\":1}",
@@ -46,6 +57,13 @@ TEST(StrictJson, RejectsWhatTheLenientParserLetsThrough) {
         R"({"a":1,})",
         "{\"a\":\"\xFF\"}",
         "// comment\n{}",
+        // Beyond a double's range is no excuse for a malformed number.
+        "[1e400x]",
+        "[1e400-1]",
+        "[01e400]",
+        "[1e400.5]",
+        "[1e400",
+        "-1e400 1",
     };
     for (const auto& text : rejected) {
         SCOPED_TRACE(testing::PrintToString(text));
@@ -60,6 +78,8 @@ TEST(StrictJson, NamesTheFault) {
     EXPECT_EQ(parse_strict_json("\xEF\xBB\xBF{}").error(),
               "unexpected byte-order mark before the JSON value");
     EXPECT_NE(parse_strict_json("{} x").error().find("parse error"), std::string::npos);
+    // Positions count in the text as given, a huge number before the fault included.
+    EXPECT_NE(parse_strict_json("[1e400,x]").error().find("column 8"), std::string::npos);
 }
 
 } // namespace

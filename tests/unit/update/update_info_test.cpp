@@ -39,6 +39,20 @@ TEST(UpdateInfoDecode, NullOptionalsAndUnknownKeysOfAnyType) {
                            R"("x":{"a":1,"a":2},"y":[{"b":{"c":0,"c":1}}]})");
     ASSERT_TRUE(nested_duplicates.ok()) << nested_duplicates.error();
     EXPECT_TRUE(nested_duplicates->available);
+
+    // Numbers beyond a double's range, which the JSON grammar allows.
+    const std::string huge_integer = "1" + std::string(400, '0');
+    const std::vector<std::string> huge_numbers = {"1e400", "-1E+400", R"([1e99999,{"y":-1e400}])",
+                                                   huge_integer, "-" + huge_integer + ".5e10"};
+    for (const auto& unknown : huge_numbers) {
+        SCOPED_TRACE(unknown);
+        const auto huge =
+            decode_update_info(R"({"available":true,"current_version":"0.1.22","x":)" + unknown +
+                               R"(,"critical":false})");
+        ASSERT_TRUE(huge.ok()) << huge.error();
+        EXPECT_EQ(*huge, (UpdateInfo{true, "0.1.22", std::nullopt, std::nullopt, false,
+                                     std::nullopt, std::nullopt}));
+    }
 }
 
 TEST(UpdateInfoDecode, EveryFaultGivesTheSameText) {
@@ -60,6 +74,11 @@ TEST(UpdateInfoDecode, EveryFaultGivesTheSameText) {
         R"({"available":true,"current_version":"0.1.22","critical":false,"kind":[]})",
         R"({"available":true,"current_version":"0.1.22","critical":false,"notes":{}})",
         R"({"available":true,"current_version":"0.1.22","critical":false,"pub_date":false})",
+        R"({"available":true,"current_version":"0.1.22","critical":1e400})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"notes":-1e400})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"x":1e400x})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"x":1e400-1})",
+        R"({"available":true,"current_version":"0.1.22","critical":false,"x":01e400})",
         // keys are matched with case
         R"({"Available":true,"current_version":"0.1.22","critical":false})",
         // duplicates, including of an unknown key
