@@ -1,6 +1,6 @@
 #include "core/clock.h"
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 #include <QTimer>
 
 namespace travalto {
@@ -16,11 +16,18 @@ std::chrono::system_clock::time_point SystemClock::now() const {
 }
 
 QCoro::Task<> SystemClock::sleep_for(std::chrono::milliseconds delay) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(delay);
-    co_await timer;
+    // A precise timer may still fire a fraction of a millisecond early where the system counts
+    // timers in whole milliseconds (Windows): what is left is slept again.
+    using namespace std::chrono;
+    const steady_clock::time_point until = steady_clock::now() + delay;
+    for (milliseconds left = delay; left > 0ms;
+         left = ceil<milliseconds>(until - steady_clock::now())) {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        timer.start(left);
+        co_await qCoro(&timer, &QTimer::timeout);
+    }
 }
 
 } // namespace travalto

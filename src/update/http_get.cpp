@@ -1,6 +1,6 @@
 #include "update/http_get.h"
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -159,7 +159,9 @@ QCoro::Task<Result<int>> http_stream(NetworkAccess network, QUrl url, QByteArray
                      [&transfer] { transfer.on_head(); });
     QObject::connect(reply, &QNetworkReply::readyRead, &receiver,
                      [&transfer] { transfer.on_data(); });
-    co_await reply;
+    if (!reply->isFinished()) {
+        co_await qCoro(reply, &QNetworkReply::finished);
+    }
     transfer.on_data();
     co_return transfer.outcome();
 }

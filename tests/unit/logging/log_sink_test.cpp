@@ -65,13 +65,15 @@ TEST(LogSink, NeverInterleavesLinesFromSeveralThreads) {
         EXPECT_EQ(body, std::string(100, body.front()));
     }
     EXPECT_EQ(lines, 2000);
+    in.close(); // Windows removes no open file
     fs::remove(path);
 }
 
 TEST(LogFilePath, LiesUnderTheLocalDataFolder) {
-    const auto path = log_file_path("/home/zoe/.local/share", "fr.travalto.desktop", "Travalto");
+    const std::filesystem::path local_data = std::filesystem::temp_directory_path();
+    const auto path = log_file_path(local_data, "fr.travalto.desktop", "Travalto");
     ASSERT_TRUE(path) << path.error();
-    EXPECT_EQ(*path, "/home/zoe/.local/share/fr.travalto.desktop/logs/Travalto.log");
+    EXPECT_EQ(*path, local_data / "fr.travalto.desktop" / "logs" / "Travalto.log");
 }
 
 // The system may give no folder (an empty location): the log must not land in the working
