@@ -9,7 +9,11 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: session_end_probe <window title>\n", stderr);
         return 2;
     }
-    HWND window = FindWindowW(nullptr, argv[1]);
+    // The window may still be on its way: wait for it, up to 30 s.
+    HWND window = nullptr;
+    for (int tries = 0; !(window = FindWindowW(nullptr, argv[1])) && tries < 300; ++tries) {
+        Sleep(100);
+    }
     if (!window) {
         std::fputs("no such window\n", stderr);
         return 2;
