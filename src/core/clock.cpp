@@ -1,9 +1,30 @@
 #include "core/clock.h"
 
-#include <QCoro/QCoroSignal>
 #include <QTimer>
 
+#include <coroutine>
+
 namespace travalto {
+
+namespace {
+
+// Starts the timer and resumes the awaiting coroutine at its timeout; the connection goes with
+// the timer, which lives in the coroutine's frame. (QTimer::timeout is a private signal, which
+// QCoro's signal awaiter cannot take.)
+struct Timeout {
+    QTimer& timer;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        QObject::connect(
+            &timer, &QTimer::timeout, &timer, [awaiting] { awaiting.resume(); },
+            Qt::SingleShotConnection);
+        timer.start();
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
 
 std::uint64_t Clock::now_ms() const {
     const auto since_epoch =
@@ -25,8 +46,8 @@ QCoro::Task<> SystemClock::sleep_for(std::chrono::milliseconds delay) {
         QTimer timer;
         timer.setTimerType(Qt::PreciseTimer);
         timer.setSingleShot(true);
-        timer.start(left);
-        co_await qCoro(&timer, &QTimer::timeout);
+        timer.setInterval(left);
+        co_await Timeout{timer};
     }
 }
 
