@@ -16,16 +16,16 @@ public:
     Result<void> initialize(Shell& shell) override {
         shell.set_main_window_opener([](Shell& owner) -> Result<QWidget*> {
             const WindowConfig& main = owner.config().main_window;
+            const QString label = QString::fromStdString(main.label);
+            if (auto free = owner.label_free(label); !free) {
+                return free.failure();
+            }
             auto* window = new QLabel(QStringLiteral("Travalto"));
             window->setAlignment(Qt::AlignCenter);
             window->setAttribute(Qt::WA_DeleteOnClose);
             window->setWindowTitle(QString::fromStdString(main.title));
             window->resize(main.width, main.height);
-            const QString label = QString::fromStdString(main.label);
-            if (auto added = owner.add_window(label, window); !added) {
-                delete window;
-                return fail(added.error());
-            }
+            owner.add_window(label, window);
             window->show();
             return window;
         });

@@ -30,10 +30,14 @@ QWidget* Shell::window(const QString& label) const {
     return windows_.value(label).data();
 }
 
-Result<void> Shell::add_window(const QString& label, QWidget* window) {
-    if (this->window(label)) {
+Result<void> Shell::label_free(const QString& label) const {
+    if (window(label)) {
         return fail("a webview with label `" + label.toStdString() + "` already exists");
     }
+    return {};
+}
+
+void Shell::add_window(const QString& label, QWidget* window) {
     windows_.insert(label, window);
     connect(window, &QObject::destroyed, this, [this, label, window] {
         closing_.removeIf([window](const QPointer<QWidget>& closed) {
@@ -41,7 +45,6 @@ Result<void> Shell::add_window(const QString& label, QWidget* window) {
         });
         forget_window(label, window);
     });
-    return {};
 }
 
 void Shell::window_closing(const QString& label, QWidget* window) {

@@ -46,9 +46,11 @@ public:
     const AssetTable& assets() const { return assets_; }
 
     QWidget* window(const QString& label) const;
-    // Registers a new top-level window under its label; it stays registered until it is closing
-    // or destroyed. The last window gone ends the event loop.
-    Result<void> add_window(const QString& label, QWidget* window);
+    // Fails when a window already has the label.
+    Result<void> label_free(const QString& label) const;
+    // Registers a new top-level window under a free label; it stays registered until it is
+    // closing or destroyed. The last window gone ends the event loop.
+    void add_window(const QString& label, QWidget* window);
     // The window has accepted a close request and will be deleted later.
     void window_closing(const QString& label, QWidget* window);
 

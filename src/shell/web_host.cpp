@@ -31,17 +31,14 @@ WebWindow* WebHost::window(const QString& label) const {
 }
 
 Result<WebWindow*> WebHost::create_window(const WindowSpec& spec, WebPage* page) {
-    if (shell_.window(spec.label)) {
+    if (auto free = shell_.label_free(spec.label); !free) {
         if (page) {
             page->deleteLater();
         }
-        return fail("a webview with label `" + spec.label.toStdString() + "` already exists");
+        return free.failure();
     }
     auto* created = new WebWindow(shell_, spec, page);
-    if (auto added = shell_.add_window(spec.label, created); !added) {
-        delete created;
-        return fail(added.error());
-    }
+    shell_.add_window(spec.label, created);
     connect(created, &WebWindow::closing, this,
             [this, label = spec.label, created] { shell_.window_closing(label, created); });
     emit window_created(created);
