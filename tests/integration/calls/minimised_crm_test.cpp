@@ -2,10 +2,11 @@
 // every second, the way the CRM polls, keeps its rate long after the window was minimised, and a
 // call the poll learns of meanwhile opens its window at once.
 //
-// A hidden page's timers fire at most every other second, and once a minute after the page has
-// been hidden for five minutes. By default this test cuts those five minutes to five seconds with
-// the engine's own feature parameter; with --real-time it keeps them and counts after more than
-// five minutes minimised (about seven minutes in all: CTest label "long").
+// The engine wakes a hidden page's timers at most once a second (a timer chained every second
+// then fires every other second), and once a minute after the page has been hidden for five
+// minutes. By default this test cuts those five minutes to five seconds with the engine's own
+// feature parameter; with --real-time it keeps them and counts after more than five minutes
+// minimised (about ten minutes in all: CTest label "long").
 #include "app/program_commands.h"
 #include "calls/spare_call_page.h"
 #include "core/app_builder.h"
