@@ -3,6 +3,7 @@
 #include "core/main_window.h"
 #include "core/shell.h"
 #include "platform/window_state.h"
+#include "shell/minimised_page.h"
 #include "shell/page_recovery.h"
 #include "shell/printing.h"
 #include "shell/web_page.h"
@@ -55,6 +56,7 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
     setPage(page);
     recover_page_failures(*this, shell);
     print_on_request(*this);
+    keep_page_awake_when_minimised(*this);
 
     if (spec.resizable) {
         resize(spec.inner_size);
