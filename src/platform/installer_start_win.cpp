@@ -1,5 +1,7 @@
 #include "platform/installer_start.h"
 
+#include <QDir>
+
 #include <windows.h>
 
 #include <string>
@@ -8,8 +10,9 @@ namespace travalto {
 
 namespace {
 
-// The system's own text for an error code, without the line break it ends with.
-QString system_error_text(DWORD code) {
+// The system's own text for an error code, without the line break it ends with; the file it names
+// as "%1" (for instance "%1 is not a valid Win32 application.") is the installer.
+QString system_error_text(DWORD code, const QString& path) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -18,7 +21,7 @@ QString system_error_text(DWORD code) {
                        ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed()
                        : QStringLiteral("code %1").arg(code);
     ::LocalFree(buffer);
-    return text;
+    return text.replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -32,7 +35,7 @@ std::optional<QString> start_silent_installer(const QString& path) {
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                           DETACHED_PROCESS, nullptr, nullptr, &startup, &process)) {
-        return system_error_text(::GetLastError());
+        return system_error_text(::GetLastError(), path);
     }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
