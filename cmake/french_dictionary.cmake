@@ -3,7 +3,7 @@
 # for <language>.bdic in the qtwebengine_dictionaries folder beside the executable; the program
 # asks for the language fr-FR (shell/web_host.cpp).
 set(TRAVALTO_FRENCH_HUNSPELL /usr/share/hunspell/fr_FR.dic CACHE FILEPATH
-    "The French Hunspell dictionary (.dic, its .aff beside it) that the spell checker's is made from")
+    "The French Hunspell dictionary (.dic, its .aff beside it) that fr-FR.bdic is made from")
 get_filename_component(french_hunspell_dir ${TRAVALTO_FRENCH_HUNSPELL} DIRECTORY)
 get_filename_component(french_hunspell_name ${TRAVALTO_FRENCH_HUNSPELL} NAME_WE)
 set(TRAVALTO_FRENCH_HUNSPELL_AFFIXES ${french_hunspell_dir}/${french_hunspell_name}.aff)
