@@ -62,6 +62,7 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     spec.always_on_top = true;
     spec.skip_taskbar = true;
     spec.focus = kind.focus;
+    spec.editing_menu_only = true;
     auto created = web_host(shell).create_window(spec, take_spare_call_page(shell));
     if (!created) {
         log_error(QString::fromUtf8(kind.build_error_prefix) + qt(created.error()));

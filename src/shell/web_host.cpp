@@ -16,6 +16,10 @@ WebHost::WebHost(Shell& shell)
     // profile is made.
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);
     profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    // The engine finds fr-FR.bdic in the qtwebengine_dictionaries folder beside the program,
+    // where the build and the installer put it.
+    profile_->setSpellCheckLanguages({QStringLiteral("fr-FR")});
+    profile_->setSpellCheckEnabled(true);
     profile_->installUrlSchemeHandler(asset_scheme, new AssetSchemeHandler(shell.assets(), this));
 }
 

@@ -3,6 +3,8 @@
 #include "core/main_window.h"
 #include "core/shell.h"
 #include "platform/window_state.h"
+#include "shell/context_menu.h"
+#include "shell/context_menu_items.h"
 #include "shell/minimised_page.h"
 #include "shell/page_recovery.h"
 #include "shell/printing.h"
@@ -57,6 +59,8 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
     recover_page_failures(*this, shell);
     print_on_request(*this);
     keep_page_awake_when_minimised(*this);
+    offer_context_menu(*this, {.editing_only = spec.editing_menu_only,
+                               .devtools = shell.config().main_window.devtools});
 
     if (spec.resizable) {
         resize(spec.inner_size);
@@ -109,13 +113,17 @@ void WebWindow::move_to(QPointF logical_position) {
 }
 
 void WebWindow::open_devtools() {
-    auto* tools = new QWebEngineView();
-    tools->setAttribute(Qt::WA_DeleteOnClose);
-    tools->setWindowTitle(windowTitle() + QStringLiteral(" — DevTools"));
-    connect(this, &QObject::destroyed, tools, &QWidget::close);
-    page()->setDevToolsPage(tools->page());
-    tools->resize(1000, 700);
-    tools->show();
+    if (devtools_) {
+        reveal_window(*devtools_);
+        return;
+    }
+    devtools_ = new QWebEngineView();
+    devtools_->setAttribute(Qt::WA_DeleteOnClose);
+    devtools_->setWindowTitle(windowTitle() + QStringLiteral(" — DevTools"));
+    connect(this, &QObject::destroyed, devtools_, &QWidget::close);
+    page()->setDevToolsPage(devtools_->page());
+    devtools_->resize(1000, 700);
+    devtools_->show();
 }
 
 } // namespace travalto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -28,6 +29,8 @@ struct WindowSpec {
     bool skip_taskbar = false;
     bool visible = true;
     bool focus = true;
+    // The context menu offers the editing items alone (call windows).
+    bool editing_menu_only = false;
 };
 
 // A top-level webview window known to the shell by its label. Its page
@@ -43,6 +46,9 @@ public:
 
     void reveal();
     void move_to(QPointF logical_position);
+    // Opens the developer tools of the window's page in a window of their own, or brings that
+    // window forward.
+    void open_devtools();
 
 signals:
     // The window has accepted a close request; it is hidden now and deleted later.
@@ -53,10 +59,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void open_devtools();
-
     QString label_;
     bool skip_taskbar_ = false;
+    QPointer<QWebEngineView> devtools_;
 };
 
 } // namespace travalto

@@ -1,0 +1,30 @@
+# The French dictionary of the web engine's spell checker, converted at build time from the
+# Hunspell dictionary of Debian's hunspell-fr with the engine's own converter. The engine looks
+# for <language>.bdic in the qtwebengine_dictionaries folder beside the executable; the program
+# asks for the language fr-FR (shell/web_host.cpp).
+set(TRAVALTO_FRENCH_HUNSPELL /usr/share/hunspell/fr_FR.dic CACHE FILEPATH
+    "The French Hunspell dictionary (.dic, its .aff beside it) that fr-FR.bdic is made from")
+get_filename_component(french_hunspell_dir ${TRAVALTO_FRENCH_HUNSPELL} DIRECTORY)
+get_filename_component(french_hunspell_name ${TRAVALTO_FRENCH_HUNSPELL} NAME_WE)
+set(TRAVALTO_FRENCH_HUNSPELL_AFFIXES ${french_hunspell_dir}/${french_hunspell_name}.aff)
+if(NOT EXISTS ${TRAVALTO_FRENCH_HUNSPELL} OR NOT EXISTS ${TRAVALTO_FRENCH_HUNSPELL_AFFIXES})
+    message(FATAL_ERROR "No French Hunspell dictionary at ${TRAVALTO_FRENCH_HUNSPELL} (and its "
+        ".aff beside it): install Debian's hunspell-fr (scripts/setup) or set TRAVALTO_FRENCH_HUNSPELL")
+endif()
+
+# Puts fr-FR.bdic in qtwebengine_dictionaries beside the executable of <target>.
+function(travalto_french_dictionary target)
+    get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT folder)
+        get_target_property(folder ${target} BINARY_DIR)
+    endif()
+    set(dictionary ${folder}/qtwebengine_dictionaries/fr-FR.bdic)
+    add_custom_command(OUTPUT ${dictionary}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/qtwebengine_dictionaries
+        COMMAND Qt6::qwebengine_convert_dict ${TRAVALTO_FRENCH_HUNSPELL} ${dictionary}
+        DEPENDS ${TRAVALTO_FRENCH_HUNSPELL} ${TRAVALTO_FRENCH_HUNSPELL_AFFIXES}
+        COMMENT "French dictionary of the spell checker beside ${target}"
+        VERBATIM)
+    add_custom_target(${target}_french_dictionary DEPENDS ${dictionary})
+    add_dependencies(${target} ${target}_french_dictionary)
+endfunction()
