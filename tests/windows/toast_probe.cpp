@@ -1,3 +1,5 @@
+#include "probe_wait.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -30,43 +32,36 @@ BOOL CALLBACK look_at(HWND window, LPARAM context) {
     return TRUE;
 }
 
-bool shown(const wchar_t* words) {
+// The text of a shown balloon holding the words, or nothing.
+std::wstring balloon_text(const wchar_t* words) {
     Search search{words, {}};
     EnumWindows(look_at, reinterpret_cast<LPARAM>(&search));
-    return !search.found.empty();
+    return search.found;
 }
 
 } // namespace
 
-// Waits, up to 60 s, for a balloon whose text holds the given words; prints that text in UTF-8,
-// then waits, up to 60 s more, until the balloon has closed (it would cover the icon).
+// Waits for a balloon whose text holds the given words; prints that text in UTF-8, then waits
+// until the balloon has closed (it covers the icon).
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
         std::fputs("usage: toast_probe <words of the text>\n", stderr);
         return 2;
     }
-    Search search{argv[1], {}};
-    for (int tries = 0; tries < 600; ++tries) {
-        EnumWindows(look_at, reinterpret_cast<LPARAM>(&search));
-        if (!search.found.empty()) {
-            const int size = WideCharToMultiByte(CP_UTF8, 0, search.found.c_str(), -1, nullptr, 0,
-                                                 nullptr, nullptr);
-            std::string utf8(static_cast<size_t>(size), '\0');
-            WideCharToMultiByte(CP_UTF8, 0, search.found.c_str(), -1, utf8.data(), size, nullptr,
-                                nullptr);
-            std::printf("%s\n", utf8.c_str());
-            std::fflush(stdout);
-            for (int closing = 0; closing < 600; ++closing) {
-                if (!shown(argv[1])) {
-                    return 0;
-                }
-                Sleep(100);
-            }
-            std::fputs("the balloon did not close\n", stderr);
-            return 1;
-        }
-        Sleep(100);
+    std::wstring text;
+    if (!wait_for([&] { return !(text = balloon_text(argv[1])).empty(); })) {
+        std::fputs("no balloon with that text\n", stderr);
+        return 1;
     }
-    std::fputs("no balloon with that text\n", stderr);
-    return 1;
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+    std::printf("%s\n", utf8.c_str());
+    std::fflush(stdout);
+    if (!wait_for([&] { return balloon_text(argv[1]).empty(); })) {
+        std::fputs("the balloon did not close\n", stderr);
+        return 1;
+    }
+    return 0;
 }

@@ -1,3 +1,5 @@
+#include "probe_wait.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -32,16 +34,6 @@ HWND shown_menu(DWORD thread) {
     MenuSearch search{thread, nullptr};
     EnumWindows(find_menu, reinterpret_cast<LPARAM>(&search));
     return search.menu;
-}
-
-bool wait_for(auto condition) {
-    for (int tries = 0; tries < 300; ++tries) {
-        if (condition()) {
-            return true;
-        }
-        Sleep(100);
-    }
-    return false;
 }
 
 } // namespace
