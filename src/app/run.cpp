@@ -21,6 +21,8 @@ namespace travalto {
 
 namespace {
 
+// The embedded context is built on a thread of its own with this stack: the Windows main thread
+// has the executable's 1 MiB, and building the context must not depend on how deep it goes.
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 
 } // namespace
@@ -37,16 +39,12 @@ int run(int& argc, char** argv, AppConfig config) {
         return 0;
     }
 
-    auto pending = std::make_shared<PendingUpdateCell>();
-
     AppBuilder builder;
     add_front_end(builder);
     builder.plugin(std::make_unique<LoggingPlugin>());
     builder.commands(program_commands());
-    builder.manage(pending);
-    builder.setup([hook_pending = pending](Shell& shell) mutable {
-        return run_setup_hook(shell, std::move(hook_pending));
-    });
+    builder.manage(std::make_shared<PendingUpdateCell>());
+    builder.setup(run_setup_hook);
 
     std::optional<AppContext> context;
     if (auto built = run_on_thread_with_stack(

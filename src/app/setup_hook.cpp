@@ -11,7 +11,7 @@
 
 namespace travalto {
 
-Result<void> run_setup_hook(Shell& shell, std::shared_ptr<PendingUpdateCell> pending) {
+Result<void> run_setup_hook(Shell& shell) {
     // The update tasks are started and left to run: their handles are dropped.
     // Once a check has staged an installer, the tray offers the restart into it.
     TrayActions actions{[&shell] {
@@ -22,7 +22,7 @@ Result<void> run_setup_hook(Shell& shell, std::shared_ptr<PendingUpdateCell> pen
     if (auto tray = build_tray(shell, std::move(actions)); !tray) {
         return tray;
     }
-    boot_critical_check(shell, std::move(pending), rebuild_tray_menu);
+    boot_critical_check(shell, shell.state<PendingUpdateCell>(), rebuild_tray_menu);
     start_front_end(shell);
     log_info(QStringLiteral("Travalto démarré — v%1")
                  .arg(QString::fromStdString(shell.config().version)));

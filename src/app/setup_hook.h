@@ -2,14 +2,12 @@
 
 #include "common/result.h"
 
-#include <memory>
-
 namespace travalto {
 
 class Shell;
-class PendingUpdateCell;
 
-// Runs once on the main thread when the event loop starts, after the main window exists.
-Result<void> run_setup_hook(Shell& shell, std::shared_ptr<PendingUpdateCell> pending);
+// Runs once on the main thread when the event loop starts, after the main window exists: the
+// tray, the boot-time update check and the front end.
+Result<void> run_setup_hook(Shell& shell);
 
 } // namespace travalto

@@ -16,8 +16,8 @@ namespace travalto {
 
 namespace {
 
-const QString incoming_label = QStringLiteral("incoming-call");
-const QString mini_label = QStringLiteral("call-mini");
+const QString incoming_label = QString::fromLatin1(incoming_call_label);
+const QString mini_label = QString::fromLatin1(call_mini_label);
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);

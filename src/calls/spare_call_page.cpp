@@ -17,7 +17,7 @@ namespace travalto {
 
 SpareCallPage::SpareCallPage(Shell& shell)
     : shell_(shell)
-    , server_origin_(url_origin(QUrl(QString::fromStdString(shell.config().server_origin))))
+    , server_origin_(crm_origin(shell))
     , main_label_(QString::fromStdString(shell.config().main_window.label)) {
     connect(&web_host(shell), &WebHost::window_created, this, [this](WebWindow* window) {
         if (window->label() == main_label_) {

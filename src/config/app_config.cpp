@@ -25,9 +25,12 @@ AppConfig config_for_origin(std::string server_origin) {
     config.update_endpoint = config.server_origin +
                              "/updates/check.php?target={{target}}&arch={{arch}}"
                              "&version={{current_version}}";
+    config.update_info_endpoint = config.server_origin +
+                                  "/updates/info.php?target={{target}}&arch={{arch}}"
+                                  "&version={{current_version}}";
     config.update_pubkey = build::update_pubkey;
     config.browser_args = browser_arguments;
-    config.main_window = WindowConfig{.label = "main",
+    config.main_window = WindowConfig{.label = main_window_label,
                                       .title = "Travalto",
                                       .width = 1440,
                                       .height = 900,
@@ -36,7 +39,7 @@ AppConfig config_for_origin(std::string server_origin) {
                                       .resizable = true,
                                       .decorations = true,
                                       .devtools = true};
-    config.capability_windows = {"main", "incoming-call", "call-mini"};
+    config.capability_windows = {main_window_label, incoming_call_label, call_mini_label};
     return config;
 }
 

@@ -5,6 +5,11 @@
 
 namespace travalto {
 
+// The windows' labels, by which the commands, the capability and the shell name them.
+inline constexpr const char* main_window_label = "main";
+inline constexpr const char* incoming_call_label = "incoming-call";
+inline constexpr const char* call_mini_label = "call-mini";
+
 struct WindowConfig {
     std::string label;
     std::string title;
@@ -25,7 +30,10 @@ struct AppConfig {
     std::string identifier;
     std::string description;
     std::string server_origin;
+    // The two update addresses, as templates of `{{target}}`, `{{arch}}` and `{{current_version}}`:
+    // the signed release's manifest and the update information.
     std::string update_endpoint;
+    std::string update_info_endpoint;
     std::string update_pubkey;
     std::string browser_args;
     WindowConfig main_window;

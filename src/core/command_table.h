@@ -50,15 +50,15 @@ struct CallFamily {
 };
 
 // Every name pages may call, by family, then by exact, case-sensitive name. The program's
-// commands are the family `commands`; other families (the local pages' operations) join it
+// commands are the family `program_family`; other families (the local pages' operations) join it
 // with their own rule.
 class CommandTable {
 public:
-    static constexpr std::string_view commands = "command";
+    static constexpr std::string_view program_family = "command";
 
     // Adds to the program's commands.
     void add(std::string name, CommandHandler handler) {
-        add_to(commands, std::move(name), std::move(handler));
+        add_to(program_family, std::move(name), std::move(handler));
     }
     void add_to(std::string_view family, std::string name, CommandHandler handler) {
         family_entry(family).handlers.insert_or_assign(std::move(name), std::move(handler));
@@ -75,7 +75,7 @@ public:
         return found == families_.end() ? nullptr : &found->second;
     }
     // One of the program's commands.
-    const CommandHandler* find(std::string_view name) const { return find(commands, name); }
+    const CommandHandler* find(std::string_view name) const { return find(program_family, name); }
     const CommandHandler* find(std::string_view family_name, std::string_view name) const {
         const CallFamily* entries = family(family_name);
         if (!entries) {

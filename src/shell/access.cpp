@@ -35,11 +35,16 @@ QString url_origin(const QUrl& url) {
     return origin;
 }
 
+QString crm_origin(const Shell& shell) {
+    return url_origin(QUrl(QString::fromStdString(shell.config().server_origin)));
+}
+
 Result<void> check_page_operation(const QString& operation, const QString& window_label,
                                   const QString& page_origin,
-                                  const std::vector<std::string>& granted_windows) {
+                                  const std::vector<std::string>& capability_windows) {
     const std::string label = window_label.toStdString();
-    if (std::find(granted_windows.begin(), granted_windows.end(), label) == granted_windows.end()) {
+    if (std::find(capability_windows.begin(), capability_windows.end(), label) ==
+        capability_windows.end()) {
         return fail(QStringLiteral("Operation %1 not allowed on window %2")
                         .arg(operation, window_label)
                         .toStdString());

@@ -55,8 +55,7 @@ void finish(QWebEngineDownloadRequest* download, const QString& folder, const QS
 } // namespace
 
 void save_crm_downloads(Shell& shell) {
-    const QString server_origin =
-        url_origin(QUrl(QString::fromStdString(shell.config().server_origin)));
+    const QString server_origin = crm_origin(shell);
     QObject::connect(web_host(shell).profile(), &QWebEngineProfile::downloadRequested, &shell,
                      [server_origin](QWebEngineDownloadRequest* download) {
                          const QWebEnginePage* page = download->page();

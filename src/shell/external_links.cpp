@@ -25,8 +25,7 @@ bool opens_elsewhere(const QUrl& target, const QString& server_origin) {
 } // namespace
 
 void open_links_elsewhere(QWebEnginePage& page, const Shell& shell) {
-    const QString server_origin =
-        url_origin(QUrl(QString::fromStdString(shell.config().server_origin)));
+    const QString server_origin = crm_origin(shell);
     QObject::connect(&page, &QWebEnginePage::newWindowRequested, &page,
                      [&page, server_origin](QWebEngineNewWindowRequest& request) {
                          const QUrl target = request.requestedUrl();

@@ -12,6 +12,7 @@ namespace travalto {
 // camera and microphone are granted without a prompt to the CRM server's
 // origin, when the page shown is the server's too; every other origin and
 // every other feature request is denied.
+// `server_origin`: as crm_origin() writes it.
 void apply_media_policy(QWebEnginePage& page, const QString& server_origin);
 
 } // namespace travalto

@@ -68,7 +68,7 @@ void back_to_sign_in(WebWindow& window) {
 
 void recover_page_failures(WebWindow& window, Shell& shell) {
     QWebEnginePage* page = window.page();
-    const bool is_main = window.label() == QLatin1String("main");
+    const bool is_main = window.label() == QString::fromStdString(shell.config().main_window.label);
     QObject::connect(
         page, &QWebEnginePage::renderProcessTerminated, &window,
         [&window, is_main](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
@@ -86,7 +86,7 @@ void recover_page_failures(WebWindow& window, Shell& shell) {
     if (!is_main) {
         return;
     }
-    const QString server_origin = QString::fromStdString(shell.config().server_origin);
+    const QString server_origin = crm_origin(shell);
     // The sign-in page hands over as soon as the session check answers. A server that
     // answers that check but never serves the CRM would make a loop: after a few returns
     // in a row the engine's error page stays.

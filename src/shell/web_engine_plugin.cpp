@@ -44,10 +44,9 @@ void WebEnginePlugin::prepare(const AppConfig& config) {
 
 Result<void> WebEnginePlugin::initialize(Shell& shell) {
     // Pages reach the program's commands through the bridge, by their origin.
-    const QString server_origin =
-        url_origin(QUrl(QString::fromStdString(shell.config().server_origin)));
+    const QString server_origin = crm_origin(shell);
     shell.command_table().define(
-        CommandTable::commands,
+        CommandTable::program_family,
         {.access =
              [server_origin](const QString& name, const QString&, const QString& page_origin) {
                  return check_command_origin(name, page_origin, server_origin);

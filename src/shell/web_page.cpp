@@ -1,9 +1,11 @@
 #include "shell/web_page.h"
 
 #include "core/shell.h"
+#include "shell/access.h"
 #include "shell/bridge.h"
 #include "shell/external_links.h"
 #include "shell/media_permissions.h"
+#include "shell/sign_in_requests.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 
@@ -40,7 +42,9 @@ WebPage::WebPage(Shell& shell, QObject* parent)
     }
     setWebChannel(channel);
     scripts().insert(make_bridge_script(page_scripts));
-    apply_media_policy(*this, QString::fromStdString(shell.config().server_origin));
+    const QString server_origin = crm_origin(shell);
+    apply_media_policy(*this, server_origin);
+    answer_sign_in_requests(*this, server_origin);
     open_links_elsewhere(*this, shell);
 }
 

@@ -9,9 +9,9 @@ class Shell;
 class WebWindow;
 
 // A page of the program's windows, made with its window or ahead of it: the command bridge on
-// the page's one channel, the bridge and page scripts, the media policy, links that leave the
-// program. Until a window shows it, the page belongs to no window: its bridge has no label to
-// judge calls by.
+// the page's one channel, the bridge and page scripts, the media policy, the sign-in dialogs,
+// links that leave the program. Until a window shows it, the page belongs to no window: its bridge
+// has no label to judge calls by.
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 public:

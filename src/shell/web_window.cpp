@@ -2,7 +2,7 @@
 
 #include "core/main_window.h"
 #include "core/shell.h"
-#include "platform/window_state.h"
+#include "platform/taskbar.h"
 #include "shell/context_menu.h"
 #include "shell/context_menu_items.h"
 #include "shell/minimised_page.h"

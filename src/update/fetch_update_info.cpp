@@ -16,9 +16,8 @@ constexpr qint64 info_body_limit = 1 << 20;
 QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config, NetworkAccess network) {
     // Copied before the first suspension: the caller's record may not outlive it.
     const std::string current_version = config.version;
-    const std::string address = config.server_origin +
-                                "/updates/info.php?target=" + std::string(kUpdateTarget) +
-                                "&arch=" + std::string(kUpdateArch) + "&version=" + current_version;
+    const std::string address =
+        expand_endpoint(config.update_info_endpoint, kUpdateTarget, kUpdateArch, current_version);
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     if (!url.isValid()) {
         co_return fail(url.errorString().toStdString());
@@ -35,7 +34,7 @@ QCoro::Task<Result<UpdateInfo>> fetch_update_info(const AppConfig& config, Netwo
     if (status == 204) {
         co_return update_info_for_no_content(current_version);
     }
-    if (status < 200 || status > 299) {
+    if (!is_success(status)) {
         co_return fail("info.php HTTP " + status_text(status));
     }
     const QByteArray& body = response->body;

@@ -1,5 +1,7 @@
 #include "update/http_get.h"
 
+#include "update/http_status.h"
+
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,10 +18,6 @@ constexpr int max_redirects = 10;
 // What the client may hold between two reads; the body is read as it comes.
 constexpr qint64 read_buffer_size = 1 << 20;
 constexpr qint64 read_chunk_size = 256 * 1024;
-
-bool is_success(int status) {
-    return status >= 200 && status <= 299;
-}
 
 // A 3xx answer with a Location is a hop that the client follows or refuses.
 bool is_redirect(const QNetworkReply& reply, int status) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -13,21 +12,14 @@ struct PendingUpdate {
     std::optional<std::string> installer_version;
 };
 
-// The one shared record of the process. The lock is held only while the
-// fields are read or replaced, never across a request, a write or a UI call.
+// The one record of the process, kept as the shell's state and shared by the update flows, the
+// tray menu and the commands. Only the main thread reads or replaces it.
 class PendingUpdateCell {
 public:
-    PendingUpdate read() const {
-        std::lock_guard lock(mutex_);
-        return record_;
-    }
-    void replace(PendingUpdate record) {
-        std::lock_guard lock(mutex_);
-        record_ = std::move(record);
-    }
+    PendingUpdate read() const { return record_; }
+    void replace(PendingUpdate record) { record_ = std::move(record); }
 
 private:
-    mutable std::mutex mutex_;
     PendingUpdate record_;
 };
 

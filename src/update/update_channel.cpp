@@ -82,7 +82,7 @@ QCoro::Task<Result<std::optional<Release>>> UpdateChannel::check() const {
     if (response->status == 204) {
         co_return std::optional<Release>();
     }
-    if (response->status < 200 || response->status > 299) {
+    if (!is_success(response->status)) {
         co_return fail("Could not fetch a valid release JSON from the remote");
     }
     // No installation here records the kind of installer that produced it.
@@ -130,7 +130,7 @@ QCoro::Task<Result<void>> UpdateChannel::download(Release release, std::filesyst
     if (!status) {
         co_return status.failure();
     }
-    if (*status < 200 || *status > 299) {
+    if (!is_success(*status)) {
         co_return fail("Download request failed with status: " + status_text(*status));
     }
     if (auto closed = file.close(); !closed) {

@@ -6,6 +6,7 @@
 #include "update/semver.h"
 
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -106,6 +107,39 @@ void drop_connection(const SSL* ssl) {
     }
 }
 
+// A page whose title and only paragraph read `text`.
+std::string text_page(const std::string& text) {
+    return "<!doctype html><meta charset=utf-8><title>" + html_escape(text) + "</title><p>" +
+           html_escape(text);
+}
+
+// Asks every client for a certificate signed by the CA of `ca_file`. A client that sends none
+// is served too: /travalto/certificat says who is connected.
+bool ask_for_client_certificates(SSL_CTX& context, const std::string& ca_file) {
+    STACK_OF(X509_NAME)* names = SSL_load_client_CA_file(ca_file.c_str());
+    if (names == nullptr ||
+        SSL_CTX_load_verify_locations(&context, ca_file.c_str(), nullptr) != 1) {
+        sk_X509_NAME_pop_free(names, X509_NAME_free);
+        return false;
+    }
+    SSL_CTX_set_client_CA_list(&context, names);
+    SSL_CTX_set_verify(&context, SSL_VERIFY_PEER, nullptr);
+    return true;
+}
+
+// The common name of the client's certificate, empty without one.
+std::string client_certificate_name(const SSL* ssl) {
+    X509* certificate = ssl != nullptr ? SSL_get1_peer_certificate(ssl) : nullptr;
+    if (certificate == nullptr) {
+        return {};
+    }
+    char name[256] = {};
+    X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name,
+                              sizeof name);
+    X509_free(certificate);
+    return name;
+}
+
 long long int_setting(const json& group, const char* key, long long fallback) {
     const auto it = group.find(key);
     return it != group.end() && it->is_number_integer() ? it->get<long long>() : fallback;
@@ -119,6 +153,16 @@ bool bool_setting(const json& group, const char* key) {
 std::string string_setting(const json& group, const char* key, const std::string& fallback) {
     const auto it = group.find(key);
     return it != group.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+// True when the `basic_auth` switch is off, or the request carries its user and password.
+bool has_basic_credentials(const json& group, const Request& req) {
+    if (group.empty()) {
+        return true;
+    }
+    const std::string expected =
+        string_setting(group, "user", "") + ":" + string_setting(group, "password", "");
+    return req.get_header_value("Authorization") == "Basic " + base64_encode(expected);
 }
 
 std::string percent_encode(const std::string& text) {
@@ -204,6 +248,10 @@ std::string DemoServer::origin() const {
 Result<int> DemoServer::bind() {
     if (!server_.is_valid()) {
         return fail("cannot load the TLS certificate or key");
+    }
+    if (!options_.client_ca.empty() &&
+        !ask_for_client_certificates(*server_.ssl_context(), options_.client_ca)) {
+        return fail("cannot load the client CA " + options_.client_ca);
     }
     if (options_.port == 0) {
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -308,6 +356,12 @@ void DemoServer::install_routes() {
             res.status = 204;
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (!has_basic_credentials(settings_.group("basic_auth"), req)) {
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Basic realm=\"CRM Travalto\", charset=\"UTF-8\"");
+            send_html(res, text_page("Authentification requise"));
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server_.set_logger([](const Request& req, const Response& res) {
@@ -332,6 +386,14 @@ void DemoServer::install_routes() {
                          (question == std::string::npos ? "" : req.target.substr(question)));
     });
     server_.Get("/", [](const Request&, Response& res) { res.set_redirect("/travalto/"); });
+    server_.Get("/travalto/certificat", [](const Request& req, Response& res) {
+        const std::string name = client_certificate_name(req.ssl);
+        if (name.empty()) {
+            res.status = 403;
+        }
+        send_html(res,
+                  text_page(name.empty() ? "Aucun certificat client" : "Certificat : " + name));
+    });
     server_.Get("/favicon\\.ico", [](const Request&, Response& res) { send_empty(res, 204); });
     server_.Get("/travalto/floating-incoming\\.html",
                 [](const Request&, Response& res) { send_html(res, floating_incoming_page()); });

@@ -16,6 +16,7 @@ Result<ServerOptions> parse_server_options(const std::vector<std::string>& args)
         {"--installer", &options.installer},
         {"--allowed-origin", &options.allowed_origin},
         {"--state-dir", &options.state_dir},
+        {"--client-ca", &options.client_ca},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];

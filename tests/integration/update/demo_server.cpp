@@ -20,7 +20,7 @@ DemoServer::~DemoServer() {
     stop();
 }
 
-std::string DemoServer::start(int port, const std::string& installer) {
+std::string DemoServer::start(int port, const std::string& installer, const QStringList& options) {
     // A stable CA directory: repeated runs add no new roots to the system store.
     if (QProcess::execute(QStringLiteral(CERTS_SCRIPT), {QString::fromStdString(ca_dir),
                                                          QString::fromStdString(cert_dir)}) != 0) {
@@ -32,7 +32,8 @@ std::string DemoServer::start(int port, const std::string& installer) {
                     QString::fromStdString(cert_dir + "/cert.pem"), QStringLiteral("--key"),
                     QString::fromStdString(cert_dir + "/key.pem"), QStringLiteral("--signing-key"),
                     QStringLiteral(SIGNING_KEY), QStringLiteral("--installer"),
-                    QString::fromStdString(installer)});
+                    QString::fromStdString(installer)} +
+                       options);
     port_ = 0;
     QByteArray line;
     QDeadlineTimer deadline(30000);

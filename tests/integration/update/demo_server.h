@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -20,9 +21,10 @@ public:
     DemoServer& operator=(const DemoServer&) = delete;
 
     // Makes the certificate trusted, then starts the server (port 0: a free
-    // one) serving `installer` as its release. Returns an empty text on
-    // success, else what went wrong.
-    std::string start(int port = 0, const std::string& installer = installer_path());
+    // one) serving `installer` as its release, with further command-line
+    // `options`. Returns an empty text on success, else what went wrong.
+    std::string start(int port = 0, const std::string& installer = installer_path(),
+                      const QStringList& options = {});
     void stop();
 
     int port() const { return port_; }

@@ -1,4 +1,4 @@
-#include "platform/window_state.h"
+#include "platform/taskbar.h"
 
 #include <QGuiApplication>
 #include <QWidget>
