@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 namespace travalto::test {
 
@@ -16,6 +17,15 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
         QThread::msleep(2);
     }
     return true;
+}
+
+int exit_code_of(const std::function<void()>& action, std::chrono::milliseconds patience) {
+    QTimer::singleShot(0, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(patience);
+    return QCoreApplication::exec();
 }
 
 } // namespace travalto::test

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The default release is signed before the first client asks.
-    if (auto first = (*signer)->signature_file({"0.1.23", false, false, false}); !first) {
+    if (auto first = (*signer)->signature_file({TRAVALTO_NEXT_VERSION, false, false, false});
+        !first) {
         std::cerr << "travalto-demo-server: " << first.error() << "\n";
         return 1;
     }

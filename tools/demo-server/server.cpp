@@ -43,7 +43,7 @@ using json = nlohmann::json;
 // Answers keep their keys in the order they are written here.
 using ordered = nlohmann::ordered_json;
 
-constexpr const char* default_release_version = "0.1.23";
+constexpr const char* default_release_version = TRAVALTO_NEXT_VERSION;
 constexpr const char* release_notes =
     "Fenêtres d’appel plus rapides à l’ouverture et corrections de stabilité.";
 constexpr const char* release_pub_date = "2026-12-01T09:00:00Z";

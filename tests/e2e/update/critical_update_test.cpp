@@ -3,11 +3,12 @@
 // offers the restart in its tray menu and announces it. Choosing the apply
 // item through the desktop's tray protocol starts the installer silently and
 // the program exits with 0.
-#include "demo_server.h"
 #include "status_notifier_watcher.h"
-#include "toast_recorder.h"
+#include "support/demo_server.h"
+#include "support/toast_recorder.h"
 
 #include "support/qt_print.h"
+#include "support/versions.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,10 @@ namespace {
 using namespace std::chrono_literals;
 
 test::StatusNotifierWatcher* watcher = nullptr;
+
+// The program's version and the release that the server offers.
+const QString current = QString::fromStdString(test::current_version());
+const QString next = QString::fromStdString(test::next_version());
 
 // The program's host, started against the server; collects what it prints.
 struct HostRun {
@@ -174,10 +179,12 @@ TEST(CriticalUpdate, IsStagedOfferedAnnouncedAndAppliedFromTheTray) {
     const nlohmann::json toast = recorder.toasts().front();
     EXPECT_EQ(toast.value("summary", ""), "Travalto · mise à jour prête");
     EXPECT_EQ(toast.value("body", ""),
-              "La v0.1.23 est téléchargée. Clic droit sur l'icône Travalto dans la barre des "
-              "tâches → « Redémarrer pour appliquer ».");
+              "La v" + next.toStdString() +
+                  " est téléchargée. Clic droit sur l'icône Travalto dans la barre des "
+                  "tâches → « Redémarrer pour appliquer ».");
 
-    const QString staged = QDir::temp().filePath(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    const QString staged =
+        QDir::temp().filePath(QStringLiteral("Travalto_Update_v%1.exe").arg(next));
     ASSERT_TRUE(QFile::exists(staged));
 
     // The program's own icon is the one with a menu.
@@ -197,12 +204,12 @@ TEST(CriticalUpdate, IsStagedOfferedAnnouncedAndAppliedFromTheTray) {
         20s))
         << watcher->items().join(',').toStdString();
     EXPECT_EQ(menu_lines(entries),
-              (QStringList{QStringLiteral("↻ Redémarrer pour appliquer la v0.1.23"),
+              (QStringList{QStringLiteral("↻ Redémarrer pour appliquer la v") + next,
                            QStringLiteral("---"), QStringLiteral("Afficher Travalto"),
                            QStringLiteral("Vérifier les mises à jour"), QStringLiteral("---"),
                            QStringLiteral("Quitter")}));
     EXPECT_TRUE(
-        tooltip_texts(item).contains(QStringLiteral("Travalto — mise à jour v0.1.23 prête")))
+        tooltip_texts(item).contains(QStringLiteral("Travalto — mise à jour v%1 prête").arg(next)))
         << tooltip_texts(item).join('|').toStdString();
 
     click(item, entries.front().id);
@@ -218,9 +225,10 @@ TEST(CriticalUpdate, IsStagedOfferedAnnouncedAndAppliedFromTheTray) {
         }
     }
     const QStringList expected{
-        QStringLiteral("[INFO] Travalto démarré — v0.1.22"),
-        QStringLiteral("[INFO] ⚠ Mise à jour CRITICAL détectée : v0.1.23 — téléchargement "
-                       "silencieux"),
+        QStringLiteral("[INFO] Travalto démarré — v") + current,
+        QStringLiteral("[INFO] ⚠ Mise à jour CRITICAL détectée : v%1 — téléchargement "
+                       "silencieux")
+            .arg(next),
         QStringLiteral("[INFO] Critical update downloaded"),
         QStringLiteral("[INFO] Lancement de l'installeur silencieux : ") + staged,
         QStringLiteral("[INFO] Installeur lancé, sortie de l'app")};
@@ -246,7 +254,10 @@ TEST(CriticalUpdate, IsStagedOfferedAnnouncedAndAppliedFromTheTray) {
     EXPECT_TRUE(lines[0].endsWith("argc=1 args=[\"/S\"]")) << lines[0].toStdString();
 
     EXPECT_EQ(server.requests_to("/updates/info.php").size(), 1u);
-    EXPECT_EQ(server.requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 1u);
+    EXPECT_EQ(
+        server.requests_to("/updates/download/Travalto_Update_v" + next.toStdString() + ".exe")
+            .size(),
+        1u);
 }
 
 // Strings of the update server reach log records (the announced version, values quoted in
@@ -261,8 +272,9 @@ TEST(CriticalUpdate, ServerTextCannotWriteALogLineOfItsOwn) {
         QString line; // the record that carries the server's text, from its level on
     } cases[] = {
         {"announced version",
-         {{"info", {{"fields", {{"critical", true}, {"new_version", "0.1.23" + forged}}}}}},
-         QStringLiteral("[INFO] ⚠ Mise à jour CRITICAL détectée : v0.1.23") + escaped +
+         {{"info",
+           {{"fields", {{"critical", true}, {"new_version", next.toStdString() + forged}}}}}},
+         QStringLiteral("[INFO] ⚠ Mise à jour CRITICAL détectée : v") + next + escaped +
              QStringLiteral(" — téléchargement silencieux")},
         {"release date in a decode error",
          {{"info", {{"fields", {{"critical", true}}}}},

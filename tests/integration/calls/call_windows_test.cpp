@@ -2,14 +2,15 @@
 // server and the window manager see them.
 #include "app/program_commands.h"
 #include "calls/call_commands.h"
-#include "core/app_builder.h"
 #include "core/main_window.h"
-#include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/page_eval.h"
+#include "support/shell_tests.h"
+#include "support/test_window.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -24,35 +25,19 @@
 namespace travalto {
 namespace {
 
-Application* app = nullptr;
-QStringList logged; // the program's own records, "LEVEL text"
+using test::shell;
 
-void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (QByteArray(context.category) == "travalto_desktop") {
-        logged << (type == QtInfoMsg ? QStringLiteral("INFO ") : QStringLiteral("OTHER ")) +
-                      message;
-    }
+// The program's own records, "LEVEL text".
+QStringList logged() {
+    return test::LogCapture::lines();
 }
+
 const QString incoming_title = QStringLiteral("Appel entrant — Travalto");
 const QString mini_title = QStringLiteral("Appel en cours");
 
-Shell& shell() {
-    return app->shell();
-}
-
 QWebEnginePage* main_page() {
-    if (WebWindow* existing = web_host(shell()).window(QStringLiteral("main"))) {
-        return existing->page();
-    }
-    WindowSpec spec;
-    spec.label = QStringLiteral("main");
-    spec.title = QStringLiteral("Travalto");
-    spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/crm.html"));
-    spec.inner_size = QSize(1000, 700);
-    auto created = web_host(shell()).create_window(spec);
-    EXPECT_TRUE(created);
-    EXPECT_TRUE(test::wait_loaded((*created)->page()));
-    return (*created)->page();
+    return test::test_window(test::local_page(QStringLiteral("/crm.html")), QSize(1000, 700))
+        .page();
 }
 
 test::Settled invoke(const QString& command, const QString& args = QStringLiteral("{}")) {
@@ -83,7 +68,7 @@ class CallWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         close_call_windows();
-        logged.clear();
+        test::LogCapture::clear();
     }
     void TearDown() override { close_call_windows(); }
 };
@@ -130,7 +115,7 @@ TEST_F(CallWindows, MeasuresThePrimaryMonitorInTheScreensOwnPixels) {
     const QSize screen = test::x11_screen_size();
     ASSERT_FALSE(screen.isEmpty());
     const double width = screen.width() / scale();
-    EXPECT_EQ(logged.mid(1, 2),
+    EXPECT_EQ(logged().mid(1, 2),
               QStringList({QStringLiteral("INFO   primary_monitor: %1x%2 @ scale %3")
                                .arg(screen.width())
                                .arg(screen.height())
@@ -189,7 +174,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
         QPointer<WebWindow> first = web_host(shell()).window(label);
         ASSERT_FALSE(first.isNull());
 
-        logged.clear();
+        test::LogCapture::clear();
         const auto both =
             test::eval_async(main_page(), QStringLiteral(R"(
             const closed = window.__TRAVALTO__.invoke('%1');
@@ -197,7 +182,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
             return [await closed, await shown];)")
                                               .arg(QLatin1String(k.close), QLatin1String(k.show)));
         ASSERT_TRUE(both.fulfilled) << both.value.toString().toStdString();
-        EXPECT_FALSE(logged.contains(QStringLiteral("INFO   → existait déjà, re-focusée")));
+        EXPECT_FALSE(logged().contains(QStringLiteral("INFO   → existait déjà, re-focusée")));
         ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
         WebWindow* second = web_host(shell()).window(label);
         ASSERT_NE(second, nullptr);
@@ -277,7 +262,7 @@ TEST_F(CallWindows, PlacementOfTheIncomingCallWindowTopRight) {
     EXPECT_TRUE(answer.value.isNull());
     const QString x = QString::number(logical_screen().width() - 336);
     EXPECT_EQ(
-        logged,
+        logged(),
         QStringList({QStringLiteral("INFO show_incoming_call : Zoé Martin (salle-42)"),
                      QStringLiteral("INFO   primary_monitor: 1920x1080 @ scale %1").arg(scale()),
                      QStringLiteral("INFO   → position cible : (%1, 16)").arg(x),
@@ -317,8 +302,8 @@ TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
     const auto answer = invoke(QStringLiteral("show_call_mini"),
                                QStringLiteral("{roomId: 'r', callerName: 'Zoé', startedTsMs: 0}"));
     ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
-    EXPECT_EQ(logged.value(0), QStringLiteral("INFO show_call_mini : Zoé"));
-    EXPECT_EQ(logged.value(3), QStringLiteral("INFO   → fenêtre call-mini créée et affichée"));
+    EXPECT_EQ(logged().value(0), QStringLiteral("INFO show_call_mini : Zoé"));
+    EXPECT_EQ(logged().value(3), QStringLiteral("INFO   → fenêtre call-mini créée et affichée"));
 
     const QString id = x11_window(mini_title);
     ASSERT_FALSE(id.isEmpty());
@@ -367,7 +352,7 @@ TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
                               QStringLiteral("{roomId: 'b', callerName: 'Second'}"));
     ASSERT_TRUE(again.fulfilled);
     EXPECT_TRUE(again.value.isNull());
-    EXPECT_EQ(logged.mid(logged.size() - 2),
+    EXPECT_EQ(logged().mid(logged().size() - 2),
               QStringList({QStringLiteral("INFO show_incoming_call : Second (b)"),
                            QStringLiteral("INFO   → existait déjà, re-focusée")}));
     EXPECT_EQ(web_host(shell()).window(QStringLiteral("incoming-call")), first);
@@ -382,7 +367,7 @@ TEST_F(CallWindows, ClosingWorksWithAndWithoutAWindow) {
         EXPECT_TRUE(answer.fulfilled);
         EXPECT_TRUE(answer.value.isNull());
     }
-    EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
+    EXPECT_TRUE(logged().isEmpty()) << logged().join('|').toStdString();
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
@@ -421,7 +406,7 @@ TEST_F(CallWindows, ArgumentErrorsReachThePageAndOpenNothing) {
     }
     // A command that goes through after them: whatever the refused ones set off ran before it.
     ASSERT_TRUE(invoke(QStringLiteral("app_version")).fulfilled);
-    EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
+    EXPECT_TRUE(logged().isEmpty()) << logged().join('|').toStdString();
     EXPECT_EQ(web_host(shell()).window(QStringLiteral("incoming-call")), nullptr);
     EXPECT_EQ(web_host(shell()).window(QStringLiteral("call-mini")), nullptr);
 }
@@ -440,7 +425,7 @@ TEST_F(CallWindows, TwoOverlappingShowsOpenOneWindow) {
                     .contains(QLatin1String("name=a")));
 }
 
-// Last: it ends the event loop.
+// Ends the event loop: a CTest entry of its own.
 TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
@@ -470,17 +455,9 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::AppContext context = travalto::test::blank_page_context(QStringLiteral("/crm.html"));
-    context.clock = std::make_shared<travalto::test::ManualClock>();
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(travalto::program_commands())
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        return 2;
-    }
-    travalto::app = built->get();
-    qInstallMessageHandler(travalto::record);
-    return RUN_ALL_TESTS();
+    travalto::test::ShellTestSetup setup;
+    setup.context = travalto::test::blank_page_context(QStringLiteral("/crm.html"));
+    setup.context.clock = std::make_shared<travalto::test::ManualClock>();
+    setup.commands = travalto::program_commands();
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

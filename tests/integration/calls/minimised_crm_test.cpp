@@ -9,12 +9,12 @@
 // minimised (about ten minutes in all: CTest label "long").
 #include "app/program_commands.h"
 #include "calls/spare_call_page.h"
-#include "core/app_builder.h"
-#include "demo_server.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
+#include "support/demo_server.h"
 #include "support/page_eval.h"
+#include "support/shell_tests.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -51,12 +51,9 @@ int least_firings() {
     return static_cast<int>(std::ceil(static_cast<double>(timing->counted.count()) * 100 / 120));
 }
 
-Application* app = nullptr;
-test::DemoServer* server = nullptr;
+using test::shell;
 
-Shell& shell() {
-    return app->shell();
-}
+test::DemoServer* server = nullptr;
 
 WebWindow& main_window() {
     return *web_host(shell()).window(QStringLiteral("main"));
@@ -227,7 +224,6 @@ TEST_F(MinimisedCrm, ACallLearntWhileMinimisedOpensItsWindowAtOnce) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--real-time") == 0) {
             travalto::timing = &travalto::real_time;
@@ -240,30 +236,17 @@ int main(int argc, char** argv) {
                                                   .trimmed());
     }
     travalto::test::DemoServer server;
-    if (const std::string started = server.start(); !started.empty()) {
-        std::fprintf(stderr, "%s\n", started.c_str());
+    if (!travalto::test::start_for_program(server)) {
         return 2;
     }
-    travalto::AppContext context;
-    context.config = travalto::config_for_origin(server.origin());
-    context.assets.emplace(QStringLiteral("/index.html"),
-                           "<!doctype html><meta charset=utf-8><title>Connexion</title><body>");
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(travalto::program_commands())
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        std::fprintf(stderr, "%s\n", built.error().c_str());
-        return 2;
-    }
-    travalto::app = built->get();
     travalto::server = &server;
-    if (!web_host(travalto::app->shell())
-             .create_window(travalto::main_window_spec(travalto::app->shell().config()))) {
-        return 2;
-    }
-    travalto::keep_spare_call_page(travalto::app->shell());
-    const int result = RUN_ALL_TESTS();
-    built->reset();
-    return result;
+    travalto::test::ShellTestSetup setup;
+    setup.context = travalto::test::server_context(server);
+    setup.commands = travalto::program_commands();
+    setup.main_window = true;
+    setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
+        travalto::keep_spare_call_page(app.shell());
+        return {};
+    };
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

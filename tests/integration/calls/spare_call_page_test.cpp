@@ -4,12 +4,13 @@
 #include "app/program_commands.h"
 #include "calls/call_commands.h"
 #include "calls/spare_call_page.h"
-#include "core/app_builder.h"
-#include "demo_server.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
+#include "support/demo_server.h"
+#include "support/log_capture.h"
 #include "support/page_eval.h"
+#include "support/shell_tests.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -26,30 +27,27 @@
 namespace travalto {
 namespace {
 
-Application* app = nullptr;
+using test::shell;
+
 test::DemoServer* server = nullptr;
-QStringList logged;      // the program's own records, "LEVEL text"
-QStringList qt_warnings; // everything else Qt and the web engine warn about
 
-void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (QByteArray(context.category) == "travalto_desktop") {
-        logged << (type == QtInfoMsg ? QStringLiteral("INFO ") : QStringLiteral("OTHER ")) +
-                      message;
-    } else if (type == QtWarningMsg) {
-        qt_warnings << message;
-    }
-}
-
-Shell& shell() {
-    return app->shell();
+// The program's own records, "LEVEL text".
+QStringList logged() {
+    return test::LogCapture::lines();
 }
 
 SpareCallPage& spare() {
     return *shell().state<SpareCallPage>();
 }
 
+// The main window's page; the main window is made again on the sign-in page if it was closed.
 QWebEnginePage* main_page() {
-    return web_host(shell()).window(QStringLiteral("main"))->page();
+    if (WebWindow* existing = web_host(shell()).window(QStringLiteral("main"))) {
+        return existing->page();
+    }
+    auto created = web_host(shell()).create_window(main_window_spec(shell().config()));
+    EXPECT_TRUE(created) << created.error();
+    return (*created)->page();
 }
 
 QString crm_address() {
@@ -118,6 +116,7 @@ const CallKind mini{
 
 class SparePage : public ::testing::Test {
 protected:
+    void SetUp() override { server->reset(); }
     void TearDown() override {
         for (const char* label : {incoming.label, mini.label}) {
             if (WebWindow* window = web_host(shell()).window(QLatin1String(label))) {
@@ -155,7 +154,7 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
         ASSERT_TRUE(crm_with_spare());
         const qint64 spare_pid = spare().renderer_pid();
 
-        logged.clear();
+        test::LogCapture::clear();
         const auto answer = test::eval_async(
             main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke('%1', %2);")
                              .arg(QLatin1String(kind->show), QString::fromUtf8(kind->args)));
@@ -164,7 +163,7 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
         QPointer<WebWindow> window = web_host(shell()).window(label);
         ASSERT_FALSE(window.isNull());
         EXPECT_EQ(window->page()->renderProcessPid(), spare_pid);
-        EXPECT_EQ(logged, kind->lines);
+        EXPECT_EQ(logged(), kind->lines);
 
         ASSERT_TRUE(test::wait_loaded(window->page()));
         EXPECT_EQ(window->page()->url().toString(QUrl::FullyEncoded),
@@ -222,13 +221,13 @@ TEST_F(SparePage, ASpareWhosePageProcessDiesIsReplaced) {
     ASSERT_TRUE(crm_with_spare());
     const qint64 killed = spare().renderer_pid();
     const qint64 main_pid = main_page()->renderProcessPid();
-    logged.clear();
+    test::LogCapture::clear();
     ASSERT_EQ(::kill(static_cast<pid_t>(killed), SIGKILL), 0);
     EXPECT_TRUE(
         test::wait_until([&] { return spare().ready() && spare().renderer_pid() != killed; }));
     EXPECT_TRUE(renderer_running(spare().renderer_pid()));
     EXPECT_EQ(main_page()->renderProcessPid(), main_pid);
-    EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
+    EXPECT_TRUE(logged().isEmpty()) << logged().join('|').toStdString();
 }
 
 TEST_F(SparePage, LeavingTheCrmDropsTheSpareAndComingBackMakesAnother) {
@@ -269,7 +268,7 @@ TEST_F(SparePage, AMainWindowMadeAgainGetsASpareOnceItShowsTheCrm) {
     EXPECT_TRUE(renderer_running(spare().renderer_pid()));
 }
 
-// Last: it ends the event loop.
+// Ends the event loop: a CTest entry of its own.
 TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramWhileASpareIsReady) {
     ASSERT_TRUE(crm_with_spare());
     WebWindow* main = web_host(shell()).window(QStringLiteral("main"));
@@ -290,44 +289,30 @@ QCoro::Task<CommandAnswer> caller_command(Shell&, CommandCaller caller, nlohmann
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     travalto::test::DemoServer server;
-    if (const std::string started = server.start(); !started.empty()) {
-        std::fprintf(stderr, "%s\n", started.c_str());
+    if (!travalto::test::start_for_program(server)) {
         return 2;
     }
-    travalto::AppContext context;
-    context.config = travalto::config_for_origin(server.origin());
-    context.assets.emplace(QStringLiteral("/index.html"),
-                           "<!doctype html><meta charset=utf-8><title>Connexion</title><body>");
-    travalto::CommandTable commands = travalto::program_commands();
-    commands.add("caller", travalto::caller_command);
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(std::move(commands))
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        std::fprintf(stderr, "%s\n", built.error().c_str());
-        return 2;
-    }
-    travalto::app = built->get();
     travalto::server = &server;
-    qInstallMessageHandler(travalto::record);
-    auto main_window =
-        web_host(travalto::app->shell())
-            .create_window(travalto::main_window_spec(travalto::app->shell().config()));
-    if (!main_window) {
-        return 2;
-    }
-    travalto::keep_spare_call_page(travalto::app->shell());
-    int result = RUN_ALL_TESTS();
+    travalto::test::ShellTestSetup setup;
+    setup.context = travalto::test::server_context(server);
+    setup.commands = travalto::program_commands();
+    setup.commands.add("caller", travalto::caller_command);
+    setup.main_window = true;
+    setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
+        travalto::keep_spare_call_page(app.shell());
+        return {};
+    };
     // Every page, the spare's included, must be gone before the web profile.
-    built->reset();
-    for (const QString& warning : travalto::qt_warnings) {
-        if (warning.contains(QLatin1String("still not deleted"))) {
-            std::fprintf(stderr, "%s\n", qPrintable(warning));
-            result = 1;
+    setup.after_end = [] {
+        bool clean = true;
+        for (const QString& warning : travalto::test::LogCapture::warnings()) {
+            if (warning.contains(QLatin1String("still not deleted"))) {
+                std::fprintf(stderr, "%s\n", qPrintable(warning));
+                clean = false;
+            }
         }
-    }
-    return result;
+        return clean;
+    };
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

@@ -73,39 +73,10 @@ bool DesktopProgram::wait_for_exit(std::chrono::milliseconds timeout) {
     return wait_until([&] { return process_.state() == QProcess::NotRunning; }, timeout);
 }
 
-std::vector<nlohmann::json> seen(const DemoServer& server, const std::string& method,
-                                 const std::string& path) {
-    std::vector<nlohmann::json> matching;
-    for (const auto& request : server.requests_to(path)) {
-        if (request.value("method", "") == method) {
-            matching.push_back(request);
-        }
-    }
-    return matching;
-}
-
-bool crm_loaded_with_session(const DemoServer& server) {
-    for (const auto& request : seen(server, "GET", "/travalto/")) {
-        if (request["headers"].value("cookie", "").find("travalto_session=") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool sign_in(DesktopProgram& program, const DemoServer& server) {
     return type_credentials(program.pages(), QStringLiteral("demo@travalto.fr"),
                             QStringLiteral("travalto-demo")) &&
-           wait_until([&] { return crm_loaded_with_session(server); }, std::chrono::seconds(60));
-}
-
-void clear_requests(const DemoServer& server) {
-    run_tool(QStringLiteral("curl"),
-             {QStringLiteral("-sk"), QStringLiteral("-H"),
-              QStringLiteral("Content-Type: application/json"), QStringLiteral("-H"),
-              QStringLiteral("X-Travalto-Control: 1"), QStringLiteral("--data"),
-              QStringLiteral("{}"),
-              QString::fromStdString(server.origin() + "/__control/requests/clear")});
+           wait_until([&] { return server.crm_loaded_with_session(); }, std::chrono::seconds(60));
 }
 
 } // namespace travalto::test

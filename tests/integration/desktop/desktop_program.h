@@ -1,7 +1,8 @@
 #pragma once
 
-#include "demo_server.h"
+#include "support/demo_server.h"
 #include "support/devtools_probe.h"
+#include "support/versions.h"
 
 #include <QProcess>
 #include <QString>
@@ -51,19 +52,9 @@ private:
     QString out_;
 };
 
-inline const QString started_line =
-    QStringLiteral("[travalto_desktop][INFO] Travalto démarré — v0.1.22");
-
-// The server's recorded requests for one method and path.
-std::vector<nlohmann::json> seen(const DemoServer& server, const std::string& method,
-                                 const std::string& path);
-// True once the CRM application page was requested with the session cookie.
-bool crm_loaded_with_session(const DemoServer& server);
 // Signs in with the demo account through the program's sign-in page, as a user types it,
 // and waits for the CRM application to load with the session.
 bool sign_in(DesktopProgram& program, const DemoServer& server);
-// Clears the server's request log.
-void clear_requests(const DemoServer& server);
 
 // The server double of every desktop test, started by their shared main.
 extern DemoServer* desktop_server;

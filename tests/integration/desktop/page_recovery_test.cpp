@@ -56,7 +56,7 @@ TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow)
     ASSERT_TRUE(test::wait_until(
         [] { return !test::find_windows(QStringLiteral("^Appel en cours$")).isEmpty(); }));
 
-    test::clear_requests(*server);
+    server->clear_requests();
     const QList<qint64> renderers = renderers_of(program.process().processId());
     ASSERT_FALSE(renderers.isEmpty());
     for (const qint64 pid : renderers) {
@@ -76,8 +76,8 @@ TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow)
     // Back through the sign-in page's session check into the CRM.
     EXPECT_TRUE(test::wait_until(
         [] {
-            return !test::seen(*server, "GET", "/travalto/api.php").empty() &&
-                   test::crm_loaded_with_session(*server);
+            return !server->requests_to("GET", "/travalto/api.php").empty() &&
+                   server->crm_loaded_with_session();
         },
         60s));
     EXPECT_EQ(program.process().state(), QProcess::Running);
@@ -93,7 +93,7 @@ TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers)
         ASSERT_TRUE(first.wait_for_exit());
     }
     server->set({{"crm", {{"drop_connection", true}}}});
-    test::clear_requests(*server);
+    server->clear_requests();
 
     test::DesktopProgram program(data, *server);
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))

@@ -52,11 +52,11 @@ TEST(SessionEndCookies, ASessionSignedInJustBeforeSigtermSurvivesIntoTheNextStar
         EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process().exitCode(), 0);
     }
-    test::clear_requests(*server);
+    server->clear_requests();
     test::DesktopProgram again(data, *server);
-    ASSERT_TRUE(test::wait_until([] { return test::crm_loaded_with_session(*server); }, 60s))
+    ASSERT_TRUE(test::wait_until([] { return server->crm_loaded_with_session(); }, 60s))
         << again.out().toStdString();
-    EXPECT_TRUE(test::seen(*server, "POST", "/travalto/api.php").empty());
+    EXPECT_TRUE(server->requests_to("POST", "/travalto/api.php").empty());
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 // windows by label, the CRM server double (server origin), the same server
 // reached as localhost (a foreign origin) and a second site for sub-frames.
 #include "app/program_commands.h"
-#include "core/app_builder.h"
-#include "demo_server.h"
 #include "foreign_site.h"
 #include "page_ops/dialog_plugin.h"
 #include "page_ops/notification_plugin.h"
@@ -11,14 +9,17 @@
 #include "page_ops/page_operations.h"
 #include "page_ops/process_plugin.h"
 #include "page_ops/shell_integration_plugin.h"
-#include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
+#include "support/demo_server.h"
+#include "support/log_capture.h"
 #include "support/notification_sync.h"
 #include "support/page_eval.h"
+#include "support/shell_tests.h"
+#include "support/toast_recorder.h"
+#include "support/versions.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
-#include "toast_recorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,12 +35,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace travalto {
 namespace {
 
-Application* app = nullptr;
+using test::shell;
+
 test::DemoServer* crm_server = nullptr;
 test::ForeignSite* site = nullptr;
 
@@ -71,7 +71,7 @@ QString quoted(const QString& text) {
 
 // Shows `url` in the window labelled `label`, made on first use.
 QWebEnginePage* show_in(const QString& label, const QString& url) {
-    WebWindow* window = web_host(app->shell()).window(label);
+    WebWindow* window = web_host(shell()).window(label);
     QWebEnginePage* page = nullptr;
     std::unique_ptr<QSignalSpy> loaded;
     if (window) {
@@ -86,7 +86,7 @@ QWebEnginePage* show_in(const QString& label, const QString& url) {
         spec.inner_size = QSize(640, 480);
         spec.position = QPointF(60, 60);
         spec.focus = false;
-        auto created = web_host(app->shell()).create_window(spec);
+        auto created = web_host(shell()).create_window(spec);
         EXPECT_TRUE(created);
         page = (*created)->page();
         loaded = std::make_unique<QSignalSpy>(page, &QWebEnginePage::loadFinished);
@@ -100,29 +100,15 @@ QString text_of(const test::Settled& settled) {
     return settled.value.toString();
 }
 
-// Records of the program and of pages, as the log sink would get them.
-struct Record {
-    QString category;
-    QtMsgType type;
-    QString message;
-};
-std::mutex records_mutex;
-std::vector<Record> records;
-QtMessageHandler previous_handler = nullptr;
-
-void capture_record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QString category = QString::fromUtf8(context.category ? context.category : "");
-    if (category == QLatin1String("travalto_desktop") || category == QLatin1String("webview")) {
-        std::lock_guard lock(records_mutex);
-        records.push_back({category, type, message});
-        return;
-    }
-    previous_handler(type, context, message);
+// Records of the program and of pages since the last call, as the log sink would get them.
+using Record = test::LogRecord;
+std::vector<Record> take_records() {
+    return test::LogCapture::take();
 }
 
-std::vector<Record> take_records() {
-    std::lock_guard lock(records_mutex);
-    return std::exchange(records, {});
+// What app_version answers: the build's version.
+QString build_version() {
+    return QString::fromStdString(test::current_version());
 }
 
 // Every operation of the shell's page API, each called once; answers
@@ -200,7 +186,7 @@ TEST(PageAccess, OperationsByWindowAndOriginCommandsByOrigin) {
         const std::vector<Record> logged = take_records();
         if (c.commands) {
             EXPECT_TRUE(version.fulfilled);
-            EXPECT_EQ(text_of(version), QStringLiteral("0.1.22"));
+            EXPECT_EQ(text_of(version), build_version());
             EXPECT_TRUE(logged.empty());
         } else {
             EXPECT_FALSE(version.fulfilled);
@@ -217,7 +203,7 @@ TEST(PageAccess, OperationsByWindowAndOriginCommandsByOrigin) {
 
 TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
     // The page API above calls each registered operation exactly once.
-    std::vector<std::string> registered = page_operations(app->shell()).names();
+    std::vector<std::string> registered = page_operations(shell()).names();
 
     struct Case {
         const char* label;
@@ -232,7 +218,7 @@ TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QWebEnginePage* page = show_in(QString::fromLatin1(c.label), page_of(c.origin));
-        WebWindow* window = web_host(app->shell()).window(QString::fromLatin1(c.label));
+        WebWindow* window = web_host(shell()).window(QString::fromLatin1(c.label));
         const QSize size_before = window->size();
         take_records();
 
@@ -251,7 +237,7 @@ TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
         // Nothing happened: the window is as it was, no dialog, no record. Whatever the calls
         // set off has reached Qt and the window manager by now.
         ASSERT_TRUE(test::window_manager_sync());
-        ASSERT_EQ(web_host(app->shell()).window(QString::fromLatin1(c.label)), window);
+        ASSERT_EQ(web_host(shell()).window(QString::fromLatin1(c.label)), window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->isMinimized());
         EXPECT_EQ(window->size(), size_before);
@@ -321,7 +307,7 @@ TEST(PageAccess, NavigatingFromTheCrmToAForeignOriginLeavesTheBridgeUnusable) {
     QWebEnginePage* page = show_in(QStringLiteral("main"), page_of(Origin::server));
     EXPECT_EQ(text_of(test::eval_async(
                   page, QStringLiteral("return await window.runCommand('app_version');"))),
-              QStringLiteral("0.1.22"));
+              build_version());
 
     QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
     page->runJavaScript(
@@ -580,8 +566,8 @@ TEST(PageLog, WritesRecordsUnderThePageTarget) {
 TEST(WindowOperations, ActOnTheCallersOwnWindow) {
     show_in(QStringLiteral("main"), page_of(Origin::local));
     QWebEnginePage* page = show_in(QStringLiteral("call-mini"), page_of(Origin::local));
-    WebWindow* window = web_host(app->shell()).window(QStringLiteral("call-mini"));
-    WebWindow* main_window = web_host(app->shell()).window(QStringLiteral("main"));
+    WebWindow* window = web_host(shell()).window(QStringLiteral("call-mini"));
+    WebWindow* main_window = web_host(shell()).window(QStringLiteral("main"));
     const QSize main_size = main_window->size();
     auto run = [&](const QString& body) { return test::eval_async(page, body); };
 
@@ -617,8 +603,8 @@ TEST(WindowOperations, ActOnTheCallersOwnWindow) {
     // The page goes with its window: the answer is not awaited.
     page->runJavaScript(QStringLiteral("window.__TRAVALTO_SHELL__.window.close();"));
     EXPECT_TRUE(test::wait_until(
-        [] { return web_host(app->shell()).window(QStringLiteral("call-mini")) == nullptr; }));
-    EXPECT_EQ(web_host(app->shell()).window(QStringLiteral("main")), main_window);
+        [] { return web_host(shell()).window(QStringLiteral("call-mini")) == nullptr; }));
+    EXPECT_EQ(web_host(shell()).window(QStringLiteral("main")), main_window);
 }
 
 QString capture_media(QWebEnginePage* page) {
@@ -771,11 +757,9 @@ int main(int argc, char** argv) {
         file.write(arguments.join(QLatin1Char('\n')).toUtf8());
         return file.commit() ? 0 : 3;
     }
-    ::testing::InitGoogleTest(&argc, argv);
 
     travalto::test::DemoServer demo;
-    if (const std::string failed = demo.start(); !failed.empty()) {
-        std::fprintf(stderr, "%s\n", failed.c_str());
+    if (!travalto::test::start_for_program(demo)) {
         return 2;
     }
     travalto::crm_server = &demo;
@@ -788,40 +772,29 @@ int main(int argc, char** argv) {
             flags + " --use-fake-device-for-media-stream -use-fake-ui-for-media-stream "
                     "\"--disable-web-security\"");
 
-    travalto::AppContext context;
-    context.config = travalto::config_for_origin(demo.origin());
-    context.assets.emplace(
+    travalto::test::ShellTestSetup setup;
+    setup.context.config = travalto::config_for_origin(demo.origin());
+    setup.context.assets.emplace(
         QStringLiteral("/page.html"),
         QByteArray("<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .plugin(std::make_unique<travalto::ShellIntegrationPlugin>())
-                     .plugin(std::make_unique<travalto::DialogPlugin>())
-                     .plugin(std::make_unique<travalto::NotificationPlugin>())
-                     .plugin(std::make_unique<travalto::OsInfoPlugin>())
-                     .plugin(std::make_unique<travalto::ProcessPlugin>())
-                     .commands(travalto::program_commands())
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        std::fprintf(stderr, "%s\n", built.error().c_str());
-        return 2;
-    }
-    travalto::app = built->get();
-    travalto::previous_handler = qInstallMessageHandler(travalto::capture_record);
+    setup.commands = travalto::program_commands();
+    setup.plugins.push_back(std::make_unique<travalto::ShellIntegrationPlugin>());
+    setup.plugins.push_back(std::make_unique<travalto::DialogPlugin>());
+    setup.plugins.push_back(std::make_unique<travalto::NotificationPlugin>());
+    setup.plugins.push_back(std::make_unique<travalto::OsInfoPlugin>());
+    setup.plugins.push_back(std::make_unique<travalto::ProcessPlugin>());
 
     travalto::test::ForeignSite foreign;
-    if (const QString failed = foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
-                                             QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
-        !failed.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(failed));
-        return 2;
-    }
-    travalto::site = &foreign;
-
-    const int result = RUN_ALL_TESTS();
-    qInstallMessageHandler(travalto::previous_handler);
-    travalto::app = nullptr;
-    return result;
+    setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {
+        if (const QString failed = foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
+                                                 QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
+            !failed.isEmpty()) {
+            return travalto::fail(failed.toStdString());
+        }
+        travalto::site = &foreign;
+        return {};
+    };
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }
 
 #include "permissions_test.moc"

@@ -1,15 +1,16 @@
 // The command bridge as pages see it: a real shell, a real window and page,
 // calls made from JavaScript through the injected global.
 #include "app/program_commands.h"
-#include "core/app_builder.h"
 #include "core/command_args.h"
 #include "logging/log_sink.h"
 #include "shell/bridge.h"
-#include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/page_eval.h"
+#include "support/shell_tests.h"
+#include "support/test_window.h"
+#include "support/versions.h"
 #include "support/wait.h"
 
 #include <QFile>
@@ -21,8 +22,14 @@
 namespace travalto {
 namespace {
 
-Application* app = nullptr;
+using test::shell;
+
 QString log_path; // the real log sink writes here
+
+// What app_version answers: the build's version.
+QString build_version() {
+    return QString::fromStdString(test::current_version());
+}
 
 // A command of the test only, to see argument decoding through the real bridge.
 QCoro::Task<CommandAnswer> echo_room(Shell&, CommandCaller caller, nlohmann::json args) {
@@ -35,18 +42,7 @@ QCoro::Task<CommandAnswer> echo_room(Shell&, CommandCaller caller, nlohmann::jso
 }
 
 QWebEnginePage* main_page() {
-    if (WebWindow* existing = web_host(app->shell()).window(QStringLiteral("main"))) {
-        return existing->page();
-    }
-    WindowSpec spec;
-    spec.label = QStringLiteral("main");
-    spec.title = QStringLiteral("Travalto");
-    spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/bridge.html"));
-    spec.inner_size = QSize(800, 600);
-    auto created = web_host(app->shell()).create_window(spec);
-    EXPECT_TRUE(created);
-    EXPECT_TRUE(test::wait_loaded((*created)->page()));
-    return (*created)->page();
+    return test::test_window(test::local_page(QStringLiteral("/bridge.html"))).page();
 }
 
 test::Settled invoke(const QString& call) {
@@ -57,7 +53,7 @@ test::Settled invoke(const QString& call) {
 TEST(Bridge, AnswersAppVersion) {
     const auto answer = invoke(QStringLiteral("'app_version'"));
     EXPECT_TRUE(answer.fulfilled);
-    EXPECT_EQ(answer.value.toString(), QStringLiteral("0.1.22"));
+    EXPECT_EQ(answer.value.toString(), build_version());
 }
 
 TEST(Bridge, RefusesUnknownNamesAndOtherLetterCases) {
@@ -108,13 +104,13 @@ TEST(Bridge, RejectsArgumentsThatCannotBeSentOrAreTooLarge) {
         QStringLiteral("invalid args for command `echo_room`: arguments exceed 1048576 bytes"));
 
     // The bridge still answers after the refusals.
-    EXPECT_EQ(invoke(QStringLiteral("'app_version'")).value.toString(), QStringLiteral("0.1.22"));
+    EXPECT_EQ(invoke(QStringLiteral("'app_version'")).value.toString(), build_version());
 }
 
 TEST(Bridge, RejectsMalformedJsonFromTheTransport) {
     QWebEnginePage* page = main_page();
-    Bridge bridge(app->shell(), page);
-    bridge.attach_to(*web_host(app->shell()).window(QStringLiteral("main")));
+    Bridge bridge(shell(), page);
+    bridge.attach_to(*web_host(shell()).window(QStringLiteral("main")));
     QSignalSpy answered(&bridge, &Bridge::answered);
     bridge.call(QStringLiteral("document"), 7, QStringLiteral("command"),
                 QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
@@ -132,7 +128,8 @@ TEST(Bridge, AnswersEveryCallOfATightLoop) {
           calls.push(window.__TRAVALTO__.invoke(i % 2 ? 'app_version' : 'nope').then(v => v, e => e));
         }
         const results = await Promise.all(calls);
-        return results.filter((r, i) => r === (i % 2 ? '0.1.22' : 'Command nope not found')).length;)"));
+        return results.filter((r, i) => r === (i % 2 ? '%1' : 'Command nope not found')).length;)")
+                                                          .arg(build_version()));
     ASSERT_TRUE(answer.fulfilled);
     EXPECT_EQ(answer.value.toInt(), 3000);
 }
@@ -145,7 +142,7 @@ TEST(Bridge, IsOneFrozenGlobalThatPagesCannotReplace) {
         try { delete window.__TRAVALTO__; } catch (e) {}
         return [Object.isFrozen(window.__TRAVALTO__), window.__TRAVALTO__ === before,
                 await window.__TRAVALTO__.invoke('app_version')].join(',');)"));
-    EXPECT_EQ(answer.value.toString(), QStringLiteral("true,true,0.1.22"));
+    EXPECT_EQ(answer.value.toString(), QStringLiteral("true,true,") + build_version());
 }
 
 TEST(Bridge, IsNotGivenToSubFrames) {
@@ -215,7 +212,7 @@ TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
     spec.label = QStringLiteral("foreign");
     spec.url = QUrl(QStringLiteral("data:text/html,<title>foreign</title>"));
     spec.inner_size = QSize(300, 200);
-    auto foreign = web_host(app->shell()).create_window(spec);
+    auto foreign = web_host(shell()).create_window(spec);
     ASSERT_TRUE(foreign);
     ASSERT_TRUE(test::wait_loaded((*foreign)->page()));
     const auto refused = test::eval_async(
@@ -255,25 +252,14 @@ TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::AppContext context =
-        travalto::test::blank_page_context(QStringLiteral("/bridge.html"));
-    travalto::CommandTable commands = travalto::program_commands();
-    commands.add("echo_room", travalto::echo_room);
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(std::move(commands))
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        return 2;
-    }
-    travalto::app = built->get();
+    travalto::test::ShellTestSetup setup;
+    setup.context = travalto::test::blank_page_context(QStringLiteral("/bridge.html"));
+    setup.commands = travalto::program_commands();
+    setup.commands.add("echo_room", travalto::echo_room);
     QTemporaryDir logs;
     travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
-    if (!travalto::install_log_sink(travalto::log_path.toStdString())) {
-        return 2;
-    }
-    const int result = RUN_ALL_TESTS();
-    travalto::app = nullptr;
-    return result;
+    setup.prepare = [](travalto::Application&) {
+        return travalto::install_log_sink(travalto::log_path.toStdString());
+    };
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

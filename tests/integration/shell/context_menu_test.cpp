@@ -1,13 +1,13 @@
 // The program's context menu and French spell checking, driven by real right clicks on the X
 // server: what the engine reports for the target, the menu that shows, what its items do.
 #include "app/program_commands.h"
-#include "core/app_builder.h"
-#include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
 #include "support/manual_clock.h"
 #include "support/page_eval.h"
+#include "support/shell_tests.h"
+#include "support/test_window.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -21,7 +21,7 @@
 namespace travalto {
 namespace {
 
-Application* app = nullptr;
+using test::shell;
 
 // Monospace text at a fixed line height, so that a word's place in the text area can be measured.
 const QByteArray editing_page = R"(<!doctype html><meta charset=utf-8><title>editing</title>
@@ -34,24 +34,11 @@ const QByteArray editing_page = R"(<!doctype html><meta charset=utf-8><title>edi
 <p id=text>Texte du devis</p>
 <p><a id=link href="https://crm.example.fr/devis/42">Voir le devis</a></p>)";
 
-Shell& shell() {
-    return app->shell();
-}
-
+// The main window on the editing page, mapped by the window manager.
 WebWindow* main_window() {
-    if (WebWindow* existing = web_host(shell()).window(QStringLiteral("main"))) {
-        return existing;
-    }
-    WindowSpec spec;
-    spec.label = QStringLiteral("main");
-    spec.title = QStringLiteral("Travalto");
-    spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/editing.html"));
-    spec.inner_size = QSize(800, 600);
-    auto created = web_host(shell()).create_window(spec);
-    EXPECT_TRUE(created);
-    EXPECT_TRUE(test::wait_loaded((*created)->page()));
+    WebWindow& window = test::test_window(test::local_page(QStringLiteral("/editing.html")));
     EXPECT_TRUE(test::window_manager_sync());
-    return *created;
+    return &window;
 }
 
 QVariant evaluate(WebWindow& window, const QString& body) {
@@ -303,20 +290,10 @@ TEST_F(ContextMenu, ACallWindowOffersTheEditingItemsAlone) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::AppContext context =
-        travalto::test::blank_page_context(QStringLiteral("/blank.html"));
-    context.assets.emplace(QStringLiteral("/editing.html"), travalto::editing_page);
-    context.clock = std::make_shared<travalto::test::ManualClock>();
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(travalto::program_commands())
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        return 2;
-    }
-    travalto::app = built->get();
-    const int result = RUN_ALL_TESTS();
-    travalto::app = nullptr;
-    return result;
+    travalto::test::ShellTestSetup setup;
+    setup.context = travalto::test::blank_page_context(QStringLiteral("/blank.html"));
+    setup.context.assets.emplace(QStringLiteral("/editing.html"), travalto::editing_page);
+    setup.context.clock = std::make_shared<travalto::test::ManualClock>();
+    setup.commands = travalto::program_commands();
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

@@ -4,11 +4,11 @@
 // certificate); a proxy on 127.0.0.1 asks for its own credentials.
 #include "app/program_commands.h"
 #include "config/app_config.h"
-#include "core/app_builder.h"
-#include "demo_server.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
+#include "support/demo_server.h"
+#include "support/shell_tests.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -36,14 +36,15 @@
 namespace travalto {
 namespace {
 
-Application* app = nullptr;
+using test::shell;
+
 test::DemoServer* server = nullptr;
 QTemporaryDir* keys = nullptr;
 
 const QString proxy_page_title = QStringLiteral("Par le proxy");
 
 WebWindow& main_window() {
-    WebHost& host = web_host(app->shell());
+    WebHost& host = web_host(shell());
     if (WebWindow* existing = host.window(QStringLiteral("main"))) {
         return *existing;
     }
@@ -298,7 +299,7 @@ protected:
         const QSslKey key(&key_file, QSsl::Rsa);
         ASSERT_FALSE(certificate.isNull());
         ASSERT_FALSE(key.isNull());
-        web_host(app->shell()).profile()->clientCertificateStore()->add(certificate, key);
+        web_host(shell()).profile()->clientCertificateStore()->add(certificate, key);
     }
 
     static QSslCertificate read_certificate(const QString& path) {
@@ -376,7 +377,6 @@ bool make_client_certificate(const QString& dir) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir keys;
     if (!keys.isValid() || !travalto::make_client_certificate(keys.path())) {
         std::fprintf(stderr, "cannot make the client certificate\n");
@@ -384,27 +384,13 @@ int main(int argc, char** argv) {
     }
     travalto::keys = &keys;
     travalto::test::DemoServer demo;
-    if (const std::string failed =
-            demo.start(0, travalto::test::DemoServer::installer_path(),
-                       {QStringLiteral("--client-ca"), keys.filePath(QStringLiteral("ca.pem"))});
-        !failed.empty()) {
-        std::fprintf(stderr, "%s\n", failed.c_str());
+    if (!travalto::test::start_for_program(
+            demo, {QStringLiteral("--client-ca"), keys.filePath(QStringLiteral("ca.pem"))})) {
         return 2;
     }
     travalto::server = &demo;
-
-    travalto::AppContext context;
-    context.config = travalto::config_for_origin(demo.origin());
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(travalto::program_commands())
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        std::fprintf(stderr, "%s\n", built.error().c_str());
-        return 2;
-    }
-    travalto::app = built->get();
-    const int result = RUN_ALL_TESTS();
-    travalto::app = nullptr;
-    return result;
+    travalto::test::ShellTestSetup setup;
+    setup.context.config = travalto::config_for_origin(demo.origin());
+    setup.commands = travalto::program_commands();
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

@@ -1,4 +1,5 @@
 // The real program started as a user starts it, inside its own X11 session.
+#include "support/versions.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -13,7 +14,7 @@
 namespace travalto {
 namespace {
 
-const QString started_line = QStringLiteral("[travalto_desktop][INFO] Travalto démarré — v0.1.22");
+using test::started_line;
 
 class Program {
 public:

@@ -1,6 +1,6 @@
 // The program against the local CRM server: sign in as a user does, land in
 // the CRM application, and come back signed in on the next start.
-#include "demo_server.h"
+#include "support/demo_server.h"
 #include "support/devtools_probe.h"
 #include "support/sign_in_keys.h"
 #include "support/wait.h"
@@ -52,25 +52,10 @@ protected:
         }
     }
 
-    // Requests the server saw for a path, in order.
     static std::vector<nlohmann::json> seen(const std::string& method, const std::string& path) {
-        std::vector<nlohmann::json> matching;
-        for (const auto& request : server->requests_to(path)) {
-            if (request.value("method", "") == method) {
-                matching.push_back(request);
-            }
-        }
-        return matching;
+        return server->requests_to(method, path);
     }
-    static bool crm_page_loaded_with_session() {
-        for (const auto& request : seen("GET", "/travalto/")) {
-            const std::string cookie = request["headers"].value("cookie", "");
-            if (cookie.find("travalto_session=") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool crm_page_loaded_with_session() { return server->crm_loaded_with_session(); }
     static inline test::DemoServer* server = nullptr;
     test::DevToolsProbe page;
     QProcess program;
@@ -90,12 +75,7 @@ TEST_F(SignIn, SignsInHandsOverToTheCrmAndKeepsTheSessionForTheNextStart) {
     EXPECT_EQ(program.exitCode(), 0);
 
     // Second start: the stored cookie skips the sign-in views. The server keeps its sessions.
-    test::run_tool(QStringLiteral("curl"),
-                   {QStringLiteral("-sk"), QStringLiteral("-H"),
-                    QStringLiteral("Content-Type: application/json"), QStringLiteral("-H"),
-                    QStringLiteral("X-Travalto-Control: 1"), QStringLiteral("--data"),
-                    QStringLiteral("{}"),
-                    QString::fromStdString(server->origin() + "/__control/requests/clear")});
+    server->clear_requests();
     start_program();
     ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
     EXPECT_TRUE(seen("POST", "/travalto/api.php").empty());
@@ -105,16 +85,17 @@ TEST_F(SignIn, SignsInWithTheSecondFactor) {
     start_program();
     ASSERT_TRUE(test::type_credentials(page, QStringLiteral("2fa@travalto.fr"),
                                        QString::fromLatin1(password)));
-    ASSERT_TRUE(test::type_code(
-        page, test::run_tool(QStringLiteral("curl"),
-                             {QStringLiteral("-sk"),
-                              QString::fromStdString(server->origin() + "/__control/totp")})));
+    ASSERT_TRUE(test::type_code(page, QString::fromStdString(server->totp())));
     ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
     EXPECT_EQ(seen("POST", "/travalto/api.php").size(), 2u);
 }
 
 TEST_F(SignIn, NoLogLineOrStoredFileHoldsThePassword) {
-    // Runs after the sign-ins above: the profile, cookies and log of this session are on disk.
+    // A sign-in of its own, so that the profile, cookies and log are on disk.
+    start_program();
+    ASSERT_TRUE(test::type_credentials(page, QStringLiteral("demo@travalto.fr"),
+                                       QString::fromLatin1(password)));
+    ASSERT_TRUE(test::wait_until(crm_page_loaded_with_session, std::chrono::seconds(30)));
     stop_program();
     QDirIterator files(QString::fromLocal8Bit(qgetenv("HOME")), QDir::Files | QDir::Hidden,
                        QDirIterator::Subdirectories);

@@ -2,87 +2,27 @@
 // service owns org.freedesktop.Notifications on the test's own session bus.
 #include "platform/toast.h"
 #include "support/notification_sync.h"
+#include "support/toast_recorder.h"
 #include "support/wait.h"
 #include "update/update_toasts.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <memory>
 
 namespace travalto {
 namespace {
 
-class Recorder {
-public:
-    explicit Recorder(const QStringList& options = {}) {
-        path_ = dir_.filePath(QStringLiteral("toasts.jsonl"));
-        process_.start(QStringLiteral(NOTIFICATION_RECORDER), QStringList{path_} + options);
-        ready_ = test::wait_until(
-            [&] {
-                output_ += process_.readAllStandardOutput();
-                return output_.contains("ready\n");
-            },
-            std::chrono::seconds(10));
-    }
-    ~Recorder() { stop(); }
-
-    bool ready() const { return ready_; }
-    void stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    std::vector<nlohmann::json> toasts() const {
-        std::vector<nlohmann::json> lines;
-        QFile file(path_);
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                if (!line.isEmpty()) {
-                    lines.push_back(nlohmann::json::parse(line.toStdString(), nullptr, false));
-                }
-            }
-        }
-        return lines;
-    }
-    bool wait_for(std::size_t count) const {
-        return test::wait_until([&] { return toasts().size() >= count; }, std::chrono::seconds(10));
-    }
-    // With --hold-replies: the answers to Notify it still holds, and their release.
-    uint held_replies() const {
-        const QDBusMessage answer = QDBusConnection::sessionBus().call(control("HeldReplies"));
-        return answer.arguments().value(0).toUInt();
-    }
-    void release_replies() const { QDBusConnection::sessionBus().call(control("ReleaseReplies")); }
-
-private:
-    static QDBusMessage control(const char* method) {
-        return QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/recorder"),
-            QStringLiteral("fr.travalto.test.NotificationRecorder"), QString::fromLatin1(method));
-    }
-
-    QTemporaryDir dir_;
-    QString path_;
-    QProcess process_;
-    QByteArray output_;
-    bool ready_ = false;
-};
+using test::ToastRecorder;
 
 nlohmann::json toast(const std::string& summary, const std::string& body) {
     return {{"app_name", "Travalto"}, {"summary", summary}, {"body", body}};
 }
 
 TEST(UpdateToasts, ReachTheNotificationServiceWithTheirExactTexts) {
-    Recorder recorder;
+    ToastRecorder recorder;
     ASSERT_TRUE(recorder.ready());
 
     notify_update_ready("0.1.23");
@@ -103,7 +43,7 @@ TEST(UpdateToasts, ReachTheNotificationServiceWithTheirExactTexts) {
 }
 
 TEST(Toasts, DoNotWaitForTheNotificationServicesAnswer) {
-    Recorder recorder({QStringLiteral("--hold-replies")});
+    ToastRecorder recorder({QStringLiteral("--hold-replies")});
     ASSERT_TRUE(recorder.ready());
 
     show_toast(QStringLiteral("premier"), QStringLiteral("un"));
@@ -119,7 +59,7 @@ TEST(Toasts, DoNotWaitForTheNotificationServicesAnswer) {
 
 TEST(Toasts, AreDroppedWhenNoServiceListensAndWorkOnceOneDoes) {
     {
-        Recorder gone;
+        ToastRecorder gone;
         ASSERT_TRUE(gone.ready());
         gone.stop();
     }
@@ -132,7 +72,7 @@ TEST(Toasts, AreDroppedWhenNoServiceListensAndWorkOnceOneDoes) {
     EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QStringLiteral("org.freedesktop.Notifications")));
 
-    Recorder recorder;
+    ToastRecorder recorder;
     ASSERT_TRUE(recorder.ready());
     notify_up_to_date("0.1.22");
     ASSERT_TRUE(recorder.wait_for(1));

@@ -1,5 +1,6 @@
 // The real program with a real tray: its icon docks at start and the menu's
 // "Quitter", chosen with the pointer and keyboard, ends it with code 0.
+#include "support/versions.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -10,7 +11,7 @@
 namespace travalto {
 namespace {
 
-const QString started_line = QStringLiteral("[travalto_desktop][INFO] Travalto démarré — v0.1.22");
+using test::started_line;
 
 class Running {
 public:

@@ -1,13 +1,13 @@
 // The program's tray icon on a real shell, docked in a real XEmbed tray
 // (trayer) under the test's own X server, with real windows and the real bridge.
 #include "app/program_commands.h"
-#include "core/app_builder.h"
 #include "core/main_window.h"
-#include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
+#include "support/log_capture.h"
 #include "support/page_eval.h"
+#include "support/shell_tests.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 #include "tray/tray.h"
@@ -21,21 +21,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <vector>
 
 namespace travalto {
 namespace {
 
-Application* app = nullptr;
+using test::shell;
+
 int check_updates_calls = 0;
 int apply_update_calls = 0;
 bool tray_was_absent_when_built = false;
 bool rebuild_before_build_left_no_icon = false;
 const QColor icon_colour(12, 140, 200);
-
-Shell& shell() {
-    return app->shell();
-}
 
 QSystemTrayIcon* tray() {
     const auto registry = shell().state<TrayRegistry>();
@@ -64,6 +61,29 @@ QStringList menu_lines() {
                       : action->data().toString() + QLatin1Char('|') + action->text());
     }
     return lines;
+}
+
+// The icon's tooltip and menu as build_tray() left them, before any test rebuilt the menu.
+struct ActionTraits {
+    bool enabled;
+    bool checkable;
+    bool has_icon;
+    bool has_shortcut;
+};
+struct BuiltMenu {
+    QString tooltip;
+    QStringList lines;
+    std::vector<ActionTraits> actions;
+};
+BuiltMenu built_menu;
+
+BuiltMenu menu_as_built() {
+    BuiltMenu seen{tray()->toolTip(), menu_lines(), {}};
+    for (const QAction* action : menu()->actions()) {
+        seen.actions.push_back({action->isEnabled(), action->isCheckable(),
+                                !action->icon().isNull(), !action->shortcut().isEmpty()});
+    }
+    return seen;
 }
 
 WebWindow* open_window(const QString& label, bool frameless = false) {
@@ -155,14 +175,9 @@ void click_icon(int button) {
                     QStringLiteral("click"), QString::number(button)});
 }
 
-// Runs the event loop until something asks the application to exit (or the guard fires).
+// Runs the event loop until something asks the application to exit (or ten seconds pass).
 int exit_code_of(const std::function<void()>& action) {
-    QTimer::singleShot(0, action);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(std::chrono::seconds(10));
-    return QApplication::exec();
+    return test::exit_code_of(action, std::chrono::seconds(10));
 }
 
 TEST(TrayIcon, IsMadeWithoutATrayAndDockedOnceOneAppears) {
@@ -183,15 +198,17 @@ TEST(TrayIcon, ShowsTheWindowIconAndStartsWithTheInitialMenu) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.pixelColor(16, 16), icon_colour);
 
-    EXPECT_EQ(tray()->toolTip(), QStringLiteral("Travalto"));
-    EXPECT_EQ(menu_lines(), (QStringList{QStringLiteral("show|Afficher Travalto"),
-                                         QStringLiteral("check-updates|Vérifier les mises à jour"),
-                                         QStringLiteral("---"), QStringLiteral("quit|Quitter")}));
-    for (const QAction* action : menu()->actions()) {
-        EXPECT_TRUE(action->isEnabled());
-        EXPECT_FALSE(action->isCheckable());
-        EXPECT_TRUE(action->icon().isNull());
-        EXPECT_TRUE(action->shortcut().isEmpty());
+    EXPECT_EQ(built_menu.tooltip, QStringLiteral("Travalto"));
+    EXPECT_EQ(built_menu.lines,
+              (QStringList{QStringLiteral("show|Afficher Travalto"),
+                           QStringLiteral("check-updates|Vérifier les mises à jour"),
+                           QStringLiteral("---"), QStringLiteral("quit|Quitter")}));
+    ASSERT_EQ(built_menu.actions.size(), 4u);
+    for (const ActionTraits& action : built_menu.actions) {
+        EXPECT_TRUE(action.enabled);
+        EXPECT_FALSE(action.checkable);
+        EXPECT_FALSE(action.has_icon);
+        EXPECT_FALSE(action.has_shortcut);
     }
 }
 
@@ -331,20 +348,11 @@ TEST(FocusMainWindow, ResolvesNullFromAPageAndRevealsWithoutLogging) {
     ASSERT_NE(call, nullptr);
     minimize(main);
 
-    static std::mutex lock;
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (context.category && qstrcmp(context.category, "travalto_desktop") == 0) {
-                std::lock_guard guard(lock);
-                logged << text;
-            }
-        });
+    test::LogCapture::clear();
     const auto answer = test::eval_async(
         call->page(),
         QStringLiteral("return await window.__TRAVALTO__.invoke('focus_main_window');"));
-    qInstallMessageHandler(previous);
+    const QStringList logged = test::LogCapture::lines();
 
     EXPECT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
     EXPECT_TRUE(answer.value.isNull()) << answer.value.toString().toStdString();
@@ -381,46 +389,39 @@ TEST(Reveal, WithoutAMainWindowDoesNothing) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::AppContext context = travalto::test::blank_page_context(QStringLiteral("/page.html"));
-    context.icon = QImage(32, 32, QImage::Format_ARGB32);
-    context.icon.fill(travalto::icon_colour);
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(travalto::program_commands())
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        return 2;
-    }
-    travalto::app = built->get();
-    travalto::Shell& shell = travalto::app->shell();
-
-    travalto::rebuild_tray_menu(shell, "0.0.1");
-    travalto::rebuild_before_build_left_no_icon =
-        !shell.state<travalto::TrayRegistry>() || !travalto::tray();
-
-    travalto::tray_was_absent_when_built = !QSystemTrayIcon::isSystemTrayAvailable();
-    auto tray = travalto::build_tray(
-        shell, {[] { ++travalto::check_updates_calls; }, [] { ++travalto::apply_update_calls; }});
-    if (!tray) {
-        std::fprintf(stderr, "build_tray: %s\n", tray.error().c_str());
-        return 2;
-    }
-
+    travalto::test::ShellTestSetup setup;
+    setup.context = travalto::test::blank_page_context(QStringLiteral("/page.html"));
+    setup.context.icon = QImage(32, 32, QImage::Format_ARGB32);
+    setup.context.icon.fill(travalto::icon_colour);
+    setup.commands = travalto::program_commands();
     QProcess host;
-    host.start(QStringLiteral("trayer"),
-               {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                QStringLiteral("--height"), QStringLiteral("32")});
-    if (!host.waitForStarted(10000) ||
-        !travalto::test::wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) {
-        std::fprintf(stderr, "no tray host: install trayer (scripts/setup)\n");
-        return 2;
-    }
+    setup.prepare = [&host](travalto::Application& app) -> travalto::Result<void> {
+        travalto::Shell& shell = app.shell();
+        travalto::rebuild_tray_menu(shell, "0.0.1");
+        travalto::rebuild_before_build_left_no_icon =
+            !shell.state<travalto::TrayRegistry>() || !travalto::tray();
 
-    const int result = RUN_ALL_TESTS();
-    host.kill();
-    host.waitForFinished();
-    travalto::app = nullptr;
-    return result;
+        travalto::tray_was_absent_when_built = !QSystemTrayIcon::isSystemTrayAvailable();
+        auto tray = travalto::build_tray(shell, {[] { ++travalto::check_updates_calls; },
+                                                 [] { ++travalto::apply_update_calls; }});
+        if (!tray) {
+            return travalto::fail("build_tray: " + tray.error());
+        }
+        travalto::built_menu = travalto::menu_as_built();
+
+        host.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                    QStringLiteral("right"), QStringLiteral("--widthtype"),
+                    QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32")});
+        if (!host.waitForStarted(10000) ||
+            !travalto::test::wait_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) {
+            return travalto::fail("no tray host: install trayer (scripts/setup)");
+        }
+        return {};
+    };
+    setup.finish = [&host] {
+        host.kill();
+        host.waitForFinished();
+    };
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

@@ -1,15 +1,15 @@
 // The update flows on a real shell against the local server double: real
 // HTTPS, releases signed by the minisign tool, installers written to the
 // session's temporary directory, toasts caught on the session bus.
-#include "demo_server.h"
-#include "log_capture.h"
-#include "shell/web_engine_plugin.h"
-#include "toast_recorder.h"
+#include "support/demo_server.h"
+#include "support/log_capture.h"
+#include "support/toast_recorder.h"
+#include "support/versions.h"
 
-#include "core/app_builder.h"
 #include "support/manual_clock.h"
 #include "support/notification_sync.h"
 #include "support/qt_print.h"
+#include "support/shell_tests.h"
 #include "support/wait.h"
 #include "update/apply_update.h"
 #include "update/boot_critical_check.h"
@@ -54,7 +54,8 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-Application* app = nullptr;
+using test::shell;
+
 test::DemoServer* server = nullptr;
 test::ToastRecorder* recorder = nullptr;
 test::ManualClock* clock = nullptr;
@@ -62,9 +63,12 @@ std::shared_ptr<PendingUpdateCell> pending;
 
 const QString installer_log = QDir::temp().filePath(QStringLiteral("demo-installer.log"));
 
-Shell& shell() {
-    return app->shell();
-}
+// The program's version, and the release that the server offers unless told otherwise.
+const std::string current = test::current_version();
+const std::string next = test::next_version();
+const QString next_text = QString::fromStdString(next);
+const QString next_installer = QStringLiteral("Travalto_Update_v%1.exe").arg(next_text);
+const std::string next_download = "/updates/download/" + next_installer.toStdString();
 
 QString temp_file(const QString& name) {
     return QDir::temp().filePath(name);
@@ -153,16 +157,7 @@ void restart_server(const std::string& installer = test::DemoServer::installer_p
     ASSERT_EQ(server->port(), port);
 }
 
-// Runs the event loop until something asks the application to exit.
-// 99: nothing did within `patience`.
-int exit_code_of(const std::function<void()>& action, std::chrono::milliseconds patience = 20s) {
-    QTimer::singleShot(0, action);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(patience);
-    return QApplication::exec();
-}
+using test::exit_code_of;
 
 class UpdateTest : public ::testing::Test {
 protected:
@@ -312,7 +307,7 @@ TEST_F(UpdateInformation, SendsOnePlainGetWithTheFixedQuery) {
     ASSERT_EQ(requests.size(), 1u);
     const json& request = requests.front();
     EXPECT_EQ(request["method"], "GET");
-    EXPECT_EQ(request["query"], "target=windows&arch=x86_64&version=0.1.22");
+    EXPECT_EQ(request["query"], "target=windows&arch=x86_64&version=" + current);
     EXPECT_EQ(request["headers"].value("accept", ""), "*/*");
     EXPECT_FALSE(request["headers"].contains("cookie")) << request.dump();
     EXPECT_FALSE(request["headers"].contains("authorization")) << request.dump();
@@ -343,8 +338,9 @@ TEST_F(UpdateInformation, CommandAnswersTheRecordWithNullsOrRejectsWithTheText) 
     const auto empty = call();
     ASSERT_TRUE(empty.ok()) << empty.error();
     // Web content receives the seven keys in the record's own order.
-    EXPECT_EQ(empty->dump(), R"({"available":false,"current_version":"0.1.22","new_version":null,)"
-                             R"("kind":null,"critical":false,"notes":null,"pub_date":null})");
+    EXPECT_EQ(empty->dump(), R"({"available":false,"current_version":")" + current +
+                                 R"(","new_version":null,)"
+                                 R"("kind":null,"critical":false,"notes":null,"pub_date":null})");
 
     server->reset();
     server->set({{"info", {{"status", 500}}}});
@@ -372,11 +368,11 @@ TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
     const std::vector<ChannelCase> cases{
         {"204", {{"check", {{"status", 204}}}}, std::nullopt, {}},
         {"same version",
-         {{"check", {{"version", "0.1.22"}, {"force_manifest", true}}}},
+         {{"check", {{"version", current}, {"force_manifest", true}}}},
          std::nullopt,
          {}},
         {"same version with a v",
-         {{"check", {{"version", "v0.1.22"}, {"force_manifest", true}}}},
+         {{"check", {{"version", "v" + current}, {"force_manifest", true}}}},
          std::nullopt,
          {}},
         {"older version",
@@ -384,12 +380,12 @@ TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
          std::nullopt,
          {}},
         {"pre-release of the running version",
-         {{"check", {{"version", "0.1.22-rc.1"}, {"force_manifest", true}}}},
+         {{"check", {{"version", current + "-rc.1"}, {"force_manifest", true}}}},
          std::nullopt,
          {}},
         {"newer version with a v", {{"check", {{"version", "v0.1.24"}}}}, "0.1.24", {}},
-        {"top-level url and signature", {{"check", {{"top_level", true}}}}, "0.1.23", {}},
-        {"legacy signature", {{"download", {{"legacy_signature", true}}}}, "0.1.23", {}},
+        {"top-level url and signature", {{"check", {{"top_level", true}}}}, next, {}},
+        {"legacy signature", {{"download", {{"legacy_signature", true}}}}, next, {}},
         {"500",
          {{"check", {{"status", 500}}}},
          std::nullopt,
@@ -460,7 +456,7 @@ TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
          "Download request failed with status: 418 I'm a teapot"},
         {"leap second in a half-hour zone",
          {{"check", {{"fields", {{"pub_date", "1991-01-01T05:29:60+05:30"}}}}}},
-         "0.1.23",
+         next,
          {}},
         {"plain-HTTP download address",
          {{"check",
@@ -492,7 +488,7 @@ TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
         const auto outcome = stage();
         const bool downloaded = !server
                                      ->requests_to("/updates/download/Travalto_Update_v" +
-                                                   row.staged.value_or("0.1.23") + ".exe")
+                                                   row.staged.value_or(next) + ".exe")
                                      .empty();
         if (!row.error.empty()) {
             ASSERT_FALSE(outcome.ok());
@@ -525,9 +521,9 @@ TEST_F(SignedUpdateChannel, AsksForJsonThenForTheInstallerBytes) {
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]["path"], "/updates/check.php");
-    EXPECT_EQ(requests[0]["query"], "target=windows&arch=x86_64&version=0.1.22");
+    EXPECT_EQ(requests[0]["query"], "target=windows&arch=x86_64&version=" + current);
     EXPECT_EQ(requests[0]["headers"].value("accept", ""), "application/json");
-    EXPECT_EQ(requests[1]["path"], "/updates/download/Travalto_Update_v0.1.23.exe");
+    EXPECT_EQ(requests[1]["path"], next_download);
     EXPECT_EQ(requests[1]["headers"].value("accept", ""), "application/octet-stream");
     for (const json& request : requests) {
         EXPECT_FALSE(request["headers"].contains("cookie")) << request.dump();
@@ -564,9 +560,9 @@ using Staging = UpdateTest;
 TEST_F(Staging, WritesTheVerifiedInstallerExecutableAndRecordsIt) {
     const auto outcome = stage();
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(*outcome, "0.1.23");
-    EXPECT_EQ(record(), staged_record("0.1.23"));
-    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    EXPECT_EQ(*outcome, next);
+    EXPECT_EQ(record(), staged_record(next));
+    const QString path = temp_file(next_installer);
     EXPECT_EQ(file_bytes(path), test::DemoServer::installer_bytes());
     EXPECT_TRUE(QFileInfo(path).permissions().testFlag(QFileDevice::ExeOwner));
     // The manual check's staging writes no log line.
@@ -578,11 +574,10 @@ TEST_F(Staging, StagingTheSameVersionTwiceRewritesTheOneFile) {
     ASSERT_TRUE(stage().ok());
     const auto again = stage();
     ASSERT_TRUE(again.ok()) << again.error();
-    EXPECT_EQ(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 2u);
-    EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
-    EXPECT_EQ(record(), staged_record("0.1.23"));
-    EXPECT_EQ(file_bytes(temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"))),
-              test::DemoServer::installer_bytes());
+    EXPECT_EQ(server->requests_to(next_download).size(), 2u);
+    EXPECT_EQ(update_files(), QStringList{next_installer});
+    EXPECT_EQ(record(), staged_record(next));
+    EXPECT_EQ(file_bytes(temp_file(next_installer)), test::DemoServer::installer_bytes());
 }
 
 TEST_F(Staging, ALaterVersionKeepsTheEarlierFileAndTakesTheRecord) {
@@ -590,8 +585,8 @@ TEST_F(Staging, ALaterVersionKeepsTheEarlierFileAndTakesTheRecord) {
     server->set({{"check", {{"version", "0.1.24"}}}});
     const auto later = stage();
     ASSERT_TRUE(later.ok()) << later.error();
-    EXPECT_EQ(update_files(), (QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe"),
-                                           QStringLiteral("Travalto_Update_v0.1.24.exe")}));
+    EXPECT_EQ(update_files(),
+              (QStringList{next_installer, QStringLiteral("Travalto_Update_v0.1.24.exe")}));
     EXPECT_EQ(record(), staged_record("0.1.24"));
 }
 
@@ -605,8 +600,8 @@ TEST_F(Staging, AFailedWriteLeavesNoPartialFileAndTheRecordAsItWas) {
 
     ASSERT_FALSE(outcome.ok());
     EXPECT_FALSE(outcome.error().empty());
-    EXPECT_EQ(record(), staged_record("0.1.23"));
-    EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
+    EXPECT_EQ(record(), staged_record(next));
+    EXPECT_EQ(update_files(), QStringList{next_installer});
 }
 
 TEST_F(Staging, APlantedLinkAtTheInstallerNameIsReplacedNotFollowed) {
@@ -615,7 +610,7 @@ TEST_F(Staging, APlantedLinkAtTheInstallerNameIsReplacedNotFollowed) {
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
     planted.write("not yours");
     planted.close();
-    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    const QString path = temp_file(next_installer);
     ASSERT_TRUE(QFile::link(victim, path));
 
     const auto outcome = stage();
@@ -626,7 +621,7 @@ TEST_F(Staging, APlantedLinkAtTheInstallerNameIsReplacedNotFollowed) {
     EXPECT_EQ(victim_bytes, "not yours");
     EXPECT_FALSE(QFileInfo(path).isSymLink());
     EXPECT_EQ(file_bytes(path), test::DemoServer::installer_bytes());
-    EXPECT_EQ(record(), staged_record("0.1.23"));
+    EXPECT_EQ(record(), staged_record(next));
 }
 
 // Starts a staging; the result lands in `result` while the event loop runs.
@@ -650,7 +645,7 @@ TEST_F(Staging, ATrickleCutOffMidwayLeavesNothingStaged) {
     start_staging(result);
     ASSERT_TRUE(test::wait_until([] { return bytes_on_disk() > 0; }, 60s));
     // Bytes are arriving, yet nothing stands at the installer's name.
-    EXPECT_FALSE(QFileInfo::exists(temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"))));
+    EXPECT_FALSE(QFileInfo::exists(temp_file(next_installer)));
     EXPECT_FALSE(result.has_value());
 
     server->stop();
@@ -696,10 +691,9 @@ TEST_F(Staging, BothSignatureKindsVerifyAStreamed50MBInstaller) {
         server->set({{"download", {{"legacy_signature", legacy}}}});
         const auto outcome = stage();
         ASSERT_TRUE(outcome.ok()) << outcome.error();
-        EXPECT_EQ(record(), staged_record("0.1.23"));
-        EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
-        EXPECT_TRUE(file_bytes(temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"))) ==
-                    expected);
+        EXPECT_EQ(record(), staged_record(next));
+        EXPECT_EQ(update_files(), QStringList{next_installer});
+        EXPECT_TRUE(file_bytes(temp_file(next_installer)) == expected);
     }
     restart_server();
     QFile::remove(installer);
@@ -735,7 +729,7 @@ TEST_F(Staging, EveryAttackLeavesTheEarlierInstallerStagedAndIntact) {
          "error decoding release manifest: ",
          true},
     };
-    const QString staged_path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    const QString staged_path = temp_file(next_installer);
     for (const AttackCase& row : cases) {
         SCOPED_TRACE(row.name);
         fresh_state();
@@ -750,8 +744,8 @@ TEST_F(Staging, EveryAttackLeavesTheEarlierInstallerStagedAndIntact) {
         } else {
             EXPECT_EQ(outcome.error(), row.error);
         }
-        EXPECT_EQ(record(), staged_record("0.1.23"));
-        EXPECT_EQ(update_files(), QStringList{QStringLiteral("Travalto_Update_v0.1.23.exe")});
+        EXPECT_EQ(record(), staged_record(next));
+        EXPECT_EQ(update_files(), QStringList{next_installer});
         EXPECT_EQ(file_bytes(staged_path), test::DemoServer::installer_bytes());
         EXPECT_EQ(QFileInfo(staged_path).lastModified(), written);
         EXPECT_TRUE(QFileInfo(staged_path).isExecutable());
@@ -772,7 +766,7 @@ TEST_F(InstallerLaunch, WarnsWhenNothingIsStaged) {
 
 TEST_F(InstallerLaunch, ADeletedInstallerIsAnErrorAndTheProgramStays) {
     ASSERT_TRUE(stage().ok());
-    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    const QString path = temp_file(next_installer);
     ASSERT_TRUE(QFile::remove(path));
 
     const int code = exit_code_of([] { apply_update(shell()); }, 1500ms);
@@ -782,7 +776,7 @@ TEST_F(InstallerLaunch, ADeletedInstallerIsAnErrorAndTheProgramStays) {
                            QStringLiteral("ERROR Impossible de lancer l'installeur : No such file "
                                           "or directory")}));
     EXPECT_EQ(code, 99) << "the program must keep running";
-    EXPECT_EQ(record(), staged_record("0.1.23"));
+    EXPECT_EQ(record(), staged_record(next));
     EXPECT_TRUE(installer_launches().isEmpty());
 }
 
@@ -839,13 +833,13 @@ TEST_F(BootCriticalCheck, DoesNothingButLogWithoutACriticalRelease) {
 }
 
 TEST_F(BootCriticalCheck, StagesTheChannelsReleaseThenOffersAndAnnouncesIt) {
-    // The information endpoint announces 0.1.23; the channel's manifest decides: 0.1.24.
+    // The information endpoint announces the next version; the channel's manifest decides: 0.1.24.
     server->set({{"info", {{"fields", {{"critical", true}}}}}, {"check", {{"version", "0.1.24"}}}});
     StagedCalls calls;
     run_boot_check(calls);
-    EXPECT_EQ(test::LogCapture::lines(),
-              (QStringList{critical_line(QStringLiteral("0.1.23")),
-                           QStringLiteral("INFO Critical update downloaded")}));
+    EXPECT_EQ(
+        test::LogCapture::lines(),
+        (QStringList{critical_line(next_text), QStringLiteral("INFO Critical update downloaded")}));
     EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.24"});
     EXPECT_EQ(record(), staged_record("0.1.24"));
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.24")});
@@ -858,16 +852,16 @@ TEST_F(BootCriticalCheck, ShowsAQuestionMarkWithoutANewVersion) {
     EXPECT_EQ(test::LogCapture::lines(),
               (QStringList{critical_line(QStringLiteral("?")),
                            QStringLiteral("INFO Critical update downloaded")}));
-    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
-    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
 }
 
 TEST_F(BootCriticalCheck, EndsQuietlyWhenTheChannelHasNothing) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}, {"check", {{"status", 204}}}});
     StagedCalls calls;
     run_boot_check(calls);
-    EXPECT_EQ(test::LogCapture::lines(), QStringList{critical_line(QStringLiteral("0.1.23"))});
-    EXPECT_TRUE(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").empty());
+    EXPECT_EQ(test::LogCapture::lines(), QStringList{critical_line(next_text)});
+    EXPECT_TRUE(server->requests_to(next_download).empty());
     EXPECT_TRUE(calls.versions.empty());
     EXPECT_EQ(record(), PendingUpdate{});
     EXPECT_TRUE(toasts_after_flow(0).empty());
@@ -878,11 +872,11 @@ TEST_F(BootCriticalCheck, LogsABadSignatureAfterTheDownload) {
                  {"download", {{"sign_with_other_key", true}}}});
     StagedCalls calls;
     run_boot_check(calls);
-    EXPECT_EQ(test::LogCapture::lines(),
-              (QStringList{critical_line(QStringLiteral("0.1.23")),
-                           QStringLiteral("INFO Critical update downloaded"),
-                           QStringLiteral("WARN Boot critical check failed: The signature was "
-                                          "created with a different key than the one provided.")}));
+    EXPECT_EQ(
+        test::LogCapture::lines(),
+        (QStringList{critical_line(next_text), QStringLiteral("INFO Critical update downloaded"),
+                     QStringLiteral("WARN Boot critical check failed: The signature was "
+                                    "created with a different key than the one provided.")}));
     EXPECT_TRUE(calls.versions.empty());
     EXPECT_EQ(record(), PendingUpdate{});
     EXPECT_TRUE(update_files().isEmpty());
@@ -913,8 +907,8 @@ TEST_F(BootCriticalCheck, AsksOnlyAfterFourSeconds) {
     EXPECT_TRUE(clock->sleepers().empty());
     ASSERT_TRUE(test::wait_until([&] { return !calls.versions.empty(); }, 20s));
     EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
-    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
-    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
 }
 
 TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
@@ -924,7 +918,7 @@ TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
     ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
     StagedCalls manual_calls;
     QCoro::waitFor(manual_update_check(shell(), pending, manual_calls.handler()));
-    ASSERT_EQ(manual_calls.versions, std::vector<std::string>{"0.1.23"});
+    ASSERT_EQ(manual_calls.versions, std::vector<std::string>{next});
     clock->advance(4000ms);
     QCoro::waitFor(boot);
 
@@ -933,7 +927,7 @@ TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
     EXPECT_TRUE(boot_calls.versions.empty());
     EXPECT_TRUE(test::LogCapture::lines().isEmpty())
         << test::LogCapture::lines().join('|').toStdString();
-    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
 }
 
 // ---------------------------------------------------------------- manual check
@@ -947,7 +941,7 @@ void run_manual_check(StagedCalls& calls) {
 TEST_F(ManualUpdateCheck, SaysUpToDateWhenTheChannelHasNothingNewer) {
     const std::vector<std::pair<const char*, json>> cases{
         {"204", {{"check", {{"status", 204}}}}},
-        {"same version", {{"check", {{"version", "0.1.22"}, {"force_manifest", true}}}}},
+        {"same version", {{"check", {{"version", current}, {"force_manifest", true}}}}},
     };
     for (const auto& [name, settings] : cases) {
         SCOPED_TRACE(name);
@@ -955,9 +949,10 @@ TEST_F(ManualUpdateCheck, SaysUpToDateWhenTheChannelHasNothingNewer) {
         server->set(settings);
         StagedCalls calls;
         run_manual_check(calls);
-        EXPECT_EQ(toasts_after_flow(1),
-                  std::vector<json>{
-                      toast("Travalto · à jour", "Vous utilisez la dernière version (v0.1.22).")});
+        EXPECT_EQ(
+            toasts_after_flow(1),
+            std::vector<json>{toast("Travalto · à jour",
+                                    "Vous utilisez la dernière version (v" + current + ").")});
         EXPECT_TRUE(calls.versions.empty());
         EXPECT_TRUE(test::LogCapture::lines().isEmpty());
         EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
@@ -967,9 +962,9 @@ TEST_F(ManualUpdateCheck, SaysUpToDateWhenTheChannelHasNothingNewer) {
 TEST_F(ManualUpdateCheck, StagesOffersAndAnnouncesThenRemindsWithoutARequest) {
     StagedCalls calls;
     run_manual_check(calls);
-    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
-    EXPECT_EQ(record(), staged_record("0.1.23"));
-    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.23")});
+    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
+    EXPECT_EQ(record(), staged_record(next));
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
     EXPECT_TRUE(test::LogCapture::lines().isEmpty());
 
     recorder->clear();
@@ -978,10 +973,11 @@ TEST_F(ManualUpdateCheck, StagesOffersAndAnnouncesThenRemindsWithoutARequest) {
     run_manual_check(calls);
     EXPECT_EQ(toasts_after_flow(1),
               std::vector<json>{toast("Travalto · mise à jour déjà prête",
-                                      "La v0.1.23 a déjà été téléchargée. Cliquez sur l'icône "
-                                      "Travalto dans la barre des tâches pour l'appliquer.")});
+                                      "La v" + next +
+                                          " a déjà été téléchargée. Cliquez sur l'icône "
+                                          "Travalto dans la barre des tâches pour l'appliquer.")});
     EXPECT_TRUE(server->requests().empty());
-    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
+    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
 }
 
 TEST_F(ManualUpdateCheck, StaysSilentOnEveryFailure) {
@@ -1034,7 +1030,7 @@ TEST_F(DownloadAndInstall, RejectsWhenNothingIsNewerOrStagingFails) {
     EXPECT_EQ(tampered.error(), "signature verification failed");
     EXPECT_EQ(test::LogCapture::lines(),
               (QStringList{QStringLiteral("INFO download_and_install_update : début"),
-                           QStringLiteral("INFO Téléchargement v0.1.23…"),
+                           QStringLiteral("INFO Téléchargement v%1…").arg(next_text),
                            QStringLiteral("INFO Téléchargement terminé")}));
     EXPECT_EQ(record(), PendingUpdate{});
     // Nothing staged, so nothing was launched: no launch line above and no installer run.
@@ -1054,16 +1050,16 @@ TEST_F(DownloadAndInstall, AnswersNullWhenTheInstallerCannotBeStarted) {
 
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(*answer, json(nullptr));
-    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    const QString path = temp_file(next_installer);
     EXPECT_EQ(test::LogCapture::lines(),
               (QStringList{QStringLiteral("INFO download_and_install_update : début"),
-                           QStringLiteral("INFO Téléchargement v0.1.23…"),
+                           QStringLiteral("INFO Téléchargement v%1…").arg(next_text),
                            QStringLiteral("INFO Téléchargement terminé"),
                            QStringLiteral("INFO Installeur écrit : ") + path,
                            QStringLiteral("INFO Lancement de l'installeur silencieux : ") + path,
                            QStringLiteral("ERROR Impossible de lancer l'installeur : Exec format "
                                           "error")}));
-    EXPECT_EQ(record(), staged_record("0.1.23"));
+    EXPECT_EQ(record(), staged_record(next));
 }
 
 TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero) {
@@ -1092,15 +1088,15 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
     QObject::disconnect(on_sleep);
 
     EXPECT_EQ(code, 0);
-    const QString path = temp_file(QStringLiteral("Travalto_Update_v0.1.23.exe"));
+    const QString path = temp_file(next_installer);
     EXPECT_EQ(test::LogCapture::lines(),
               (QStringList{QStringLiteral("INFO download_and_install_update : début"),
-                           QStringLiteral("INFO Téléchargement v0.1.23…"),
+                           QStringLiteral("INFO Téléchargement v%1…").arg(next_text),
                            QStringLiteral("INFO Téléchargement terminé"),
                            QStringLiteral("INFO Installeur écrit : ") + path,
                            QStringLiteral("INFO Lancement de l'installeur silencieux : ") + path,
                            launched}));
-    EXPECT_EQ(server->requests_to("/updates/download/Travalto_Update_v0.1.23.exe").size(), 2u);
+    EXPECT_EQ(server->requests_to(next_download).size(), 2u);
     ASSERT_TRUE(pause_start.has_value());
     const auto pause = clock->now() - *pause_start;
     EXPECT_GE(pause, 200ms);
@@ -1127,39 +1123,29 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    travalto::test::LogCapture::install();
-
     travalto::test::DemoServer server;
-    if (const std::string started = server.start(); !started.empty()) {
-        std::fprintf(stderr, "%s\n", started.c_str());
+    if (!travalto::test::start_for_program(server)) {
         return 2;
     }
-    auto clock = std::make_shared<travalto::test::ManualClock>();
-    travalto::AppContext context;
-    context.clock = clock;
-    context.config = travalto::config_for_origin(server.origin());
-    context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
-    auto pending = std::make_shared<travalto::PendingUpdateCell>();
-    auto built = travalto::AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .manage(pending)
-                     .build(argc, argv, std::move(context));
-    if (!built) {
-        std::fprintf(stderr, "%s\n", built.error().c_str());
-        return 2;
-    }
-    travalto::test::ToastRecorder recorder;
-    if (!recorder.ready()) {
-        std::fprintf(stderr, "the notification recorder did not start\n");
-        return 2;
-    }
-    travalto::app = built->get();
     travalto::server = &server;
-    travalto::recorder = &recorder;
+    auto clock = std::make_shared<travalto::test::ManualClock>();
     travalto::clock = clock.get();
-    travalto::pending = pending;
-    const int result = RUN_ALL_TESTS();
-    travalto::app = nullptr;
-    return result;
+    travalto::pending = std::make_shared<travalto::PendingUpdateCell>();
+
+    travalto::test::ShellTestSetup setup;
+    setup.context.clock = clock;
+    setup.context.config = travalto::config_for_origin(server.origin());
+    setup.context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
+    setup.configure = [](travalto::AppBuilder& builder) { builder.manage(travalto::pending); };
+    std::unique_ptr<travalto::test::ToastRecorder> recorder;
+    setup.prepare = [&recorder](travalto::Application&) -> travalto::Result<void> {
+        recorder = std::make_unique<travalto::test::ToastRecorder>();
+        if (!recorder->ready()) {
+            return travalto::fail("the notification recorder did not start");
+        }
+        travalto::recorder = recorder.get();
+        return {};
+    };
+    setup.finish = [&recorder] { recorder.reset(); };
+    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

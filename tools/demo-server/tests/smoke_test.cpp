@@ -317,11 +317,12 @@ TEST_F(DemoServerSmoke, ReleaseSignatureVerifiesWithMinisignOnlyForTheGenuineVar
         ASSERT_TRUE(check);
         ASSERT_EQ(check->status, 200);
         const json manifest = json::parse(check->body);
-        EXPECT_EQ(manifest["version"], "0.1.23");
+        EXPECT_EQ(manifest["version"], TRAVALTO_NEXT_VERSION);
         const json& entry = manifest["platforms"]["windows-x86_64"];
         const std::string url = entry["url"];
         const std::string expected_url = "https://127.0.0.1:" + std::to_string(port_) +
-                                         "/updates/download/Travalto_Update_v0.1.23.exe";
+                                         "/updates/download/Travalto_Update_v" TRAVALTO_NEXT_VERSION
+                                         ".exe";
         EXPECT_EQ(url, expected_url);
 
         auto download = client()->Get(url.substr(url.find("/updates/")));
@@ -330,8 +331,8 @@ TEST_F(DemoServerSmoke, ReleaseSignatureVerifiesWithMinisignOnlyForTheGenuineVar
         EXPECT_EQ(download->get_header_value("Content-Type"), "application/octet-stream");
         EXPECT_EQ(download->body.size(), installer.size());
 
-        const fs::path file = work_ / "Travalto_Update_v0.1.23.exe";
-        const fs::path sig = work_ / "Travalto_Update_v0.1.23.exe.minisig";
+        const fs::path file = work_ / "Travalto_Update_v" TRAVALTO_NEXT_VERSION ".exe";
+        const fs::path sig = work_ / "Travalto_Update_v" TRAVALTO_NEXT_VERSION ".exe.minisig";
         write_all(file, download->body);
         write_all(sig, base64_decode(entry["signature"]));
         const auto verified = run_program(
@@ -339,7 +340,8 @@ TEST_F(DemoServerSmoke, ReleaseSignatureVerifiesWithMinisignOnlyForTheGenuineVar
         EXPECT_EQ(verified.ok(), c.verifies) << (verified.ok() ? "" : verified.error());
     }
 
-    auto current = client()->Get("/updates/check.php?target=windows&arch=x86_64&version=0.1.23");
+    auto current = client()->Get(
+        "/updates/check.php?target=windows&arch=x86_64&version=" TRAVALTO_NEXT_VERSION);
     ASSERT_TRUE(current);
     EXPECT_EQ(current->status, 204);
     EXPECT_TRUE(current->body.empty());

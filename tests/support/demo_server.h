@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/app_context.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +37,18 @@ public:
     void set(const nlohmann::json& patch);
     // Default switches, empty request log.
     void reset();
+    // Empties the request log, keeping the switches.
+    void clear_requests();
+    // The second-factor account's current code.
+    std::string totp() const;
     // Every recorded request ({method, path, query, headers}), in arrival order.
     std::vector<nlohmann::json> requests() const;
     std::vector<nlohmann::json> requests_to(const std::string& path) const;
+    // The recorded requests for one method and path.
+    std::vector<nlohmann::json> requests_to(const std::string& method,
+                                            const std::string& path) const;
+    // True once the CRM application page was requested with the session cookie.
+    bool crm_loaded_with_session() const;
 
     static std::string installer_path();
     // The bytes of the installer the server serves as its release.
@@ -45,11 +57,22 @@ public:
     static std::string public_key_base64();
 
 private:
+    // The answer's body to a control request, or nothing (a test failure) if it failed.
+    std::optional<std::string> control_body(const std::string& method, const std::string& path,
+                                            const std::string& body = {}) const;
     nlohmann::json control(const std::string& method, const std::string& path,
                            const std::string& body = {}) const;
 
     QProcess process_;
     int port_ = 0;
 };
+
+// The context of an in-process program whose CRM is `server`: its origin, and a blank
+// sign-in page in place of the program's own.
+AppContext server_context(const DemoServer& server);
+
+// For a test program's main: starts `server` on a free port with the demo release and
+// `options`; says on standard error why it could not.
+bool start_for_program(DemoServer& server, const QStringList& options = {});
 
 } // namespace travalto::test

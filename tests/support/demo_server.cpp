@@ -1,4 +1,4 @@
-#include "demo_server.h"
+#include "support/demo_server.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,6 +7,8 @@
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace travalto::test {
 namespace {
@@ -60,8 +62,9 @@ void DemoServer::stop() {
     }
 }
 
-nlohmann::json DemoServer::control(const std::string& method, const std::string& path,
-                                   const std::string& body) const {
+std::optional<std::string> DemoServer::control_body(const std::string& method,
+                                                    const std::string& path,
+                                                    const std::string& body) const {
     httplib::SSLClient client("127.0.0.1", port_);
     client.set_ca_cert_path((ca_dir + "/rootCA.pem").c_str());
     client.enable_server_certificate_verification(true);
@@ -70,9 +73,15 @@ nlohmann::json DemoServer::control(const std::string& method, const std::string&
                                                       body, "application/json");
     if (!answer || answer->status != 200) {
         ADD_FAILURE() << "control " << path << " failed";
-        return nullptr;
+        return std::nullopt;
     }
-    return nlohmann::json::parse(answer->body, nullptr, false);
+    return answer->body;
+}
+
+nlohmann::json DemoServer::control(const std::string& method, const std::string& path,
+                                   const std::string& body) const {
+    const auto answer = control_body(method, path, body);
+    return answer ? nlohmann::json::parse(*answer, nullptr, false) : nlohmann::json(nullptr);
 }
 
 void DemoServer::set(const nlohmann::json& patch) {
@@ -81,6 +90,14 @@ void DemoServer::set(const nlohmann::json& patch) {
 
 void DemoServer::reset() {
     control("POST", "/__control/reset");
+}
+
+void DemoServer::clear_requests() {
+    control("POST", "/__control/requests/clear", "{}");
+}
+
+std::string DemoServer::totp() const {
+    return control_body("GET", "/__control/totp").value_or("");
 }
 
 std::vector<nlohmann::json> DemoServer::requests() const {
@@ -99,6 +116,26 @@ std::vector<nlohmann::json> DemoServer::requests_to(const std::string& path) con
     return matching;
 }
 
+std::vector<nlohmann::json> DemoServer::requests_to(const std::string& method,
+                                                    const std::string& path) const {
+    std::vector<nlohmann::json> matching;
+    for (const auto& request : requests_to(path)) {
+        if (request.value("method", "") == method) {
+            matching.push_back(request);
+        }
+    }
+    return matching;
+}
+
+bool DemoServer::crm_loaded_with_session() const {
+    for (const auto& request : requests_to("GET", "/travalto/")) {
+        if (request["headers"].value("cookie", "").find("travalto_session=") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string DemoServer::installer_path() {
     return DEMO_INSTALLER;
 }
@@ -106,6 +143,22 @@ std::string DemoServer::installer_path() {
 QByteArray DemoServer::installer_bytes() {
     QFile file(QStringLiteral(DEMO_INSTALLER));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+AppContext server_context(const DemoServer& server) {
+    AppContext context;
+    context.config = config_for_origin(server.origin());
+    context.assets.emplace(QStringLiteral("/index.html"),
+                           "<!doctype html><meta charset=utf-8><title>Connexion</title><body>");
+    return context;
+}
+
+bool start_for_program(DemoServer& server, const QStringList& options) {
+    const std::string failed = server.start(0, DemoServer::installer_path(), options);
+    if (!failed.empty()) {
+        std::fprintf(stderr, "%s\n", failed.c_str());
+    }
+    return failed.empty();
 }
 
 std::string DemoServer::public_key_base64() {

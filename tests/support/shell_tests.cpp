@@ -1,0 +1,70 @@
+#include "support/shell_tests.h"
+
+#include "shell/web_engine_plugin.h"
+#include "shell/web_host.h"
+#include "shell/web_window.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace travalto::test {
+namespace {
+
+Application* running = nullptr;
+
+} // namespace
+
+int run_shell_tests(int argc, char** argv, ShellTestSetup setup) {
+    ::testing::InitGoogleTest(&argc, argv);
+    LogCapture::install();
+    AppBuilder builder;
+    builder.plugin(std::make_unique<WebEnginePlugin>());
+    for (auto& plugin : setup.plugins) {
+        builder.plugin(std::move(plugin));
+    }
+    builder.commands(std::move(setup.commands));
+    if (setup.configure) {
+        setup.configure(builder);
+    }
+    auto built = builder.build(argc, argv, std::move(setup.context));
+    if (!built) {
+        std::fprintf(stderr, "%s\n", built.error().c_str());
+        return 2;
+    }
+    running = built->get();
+    if (setup.main_window) {
+        if (auto opened = web_host(shell()).create_window(main_window_spec(shell().config()));
+            !opened) {
+            std::fprintf(stderr, "%s\n", opened.error().c_str());
+            return 2;
+        }
+    }
+    if (setup.prepare) {
+        if (const Result<void> prepared = setup.prepare(*running); !prepared) {
+            std::fprintf(stderr, "%s\n", prepared.error().c_str());
+            return 2;
+        }
+    }
+    int result = RUN_ALL_TESTS();
+    if (setup.finish) {
+        setup.finish();
+    }
+    running = nullptr;
+    built->reset();
+    if (setup.after_end && !setup.after_end()) {
+        result = 1;
+    }
+    return result;
+}
+
+Application& app() {
+    return *running;
+}
+
+Shell& shell() {
+    return running->shell();
+}
+
+} // namespace travalto::test
