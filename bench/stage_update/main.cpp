@@ -244,9 +244,11 @@ public:
     // The release's address and its signature file, as the manifest gives them.
     std::optional<std::pair<std::string, std::string>> release() const {
         std::string body;
-        if (!run_program({"curl", "-sf", "--cacert", ca(),
-                          origin_ + "/updates/check.php?target=windows&arch=x86_64&version=0.1.22"},
-                         &body)) {
+        if (!run_program(
+                {"curl", "-sf", "--cacert", ca(),
+                 origin_ +
+                     "/updates/check.php?target=windows&arch=x86_64&version=" TRAVALTO_VERSION},
+                &body)) {
             return std::nullopt;
         }
         const auto manifest = nlohmann::json::parse(body, nullptr, false);
@@ -334,7 +336,7 @@ int run_parent(const std::vector<int>& sizes, int runs, const fs::path& work) {
             }
             const fs::path signature = work / "peer.exe.minisig";
             std::ofstream(signature, std::ios::binary) << release->second;
-            const fs::path ours = work / "Travalto_Update_v0.1.23.exe";
+            const fs::path ours = work / "Travalto_Update_v" TRAVALTO_NEXT_VERSION ".exe";
             const fs::path peer = work / "peer.exe";
             for (int run = 0; run < runs; ++run) {
                 // Who goes first alternates, so neither always meets a warmer cache.
