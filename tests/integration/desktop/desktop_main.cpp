@@ -1,5 +1,5 @@
 // The main of every desktop test: one server double for the whole program.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

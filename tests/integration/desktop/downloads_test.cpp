@@ -1,6 +1,6 @@
 // A document that the CRM page downloads lands in the downloads folder, numbered
 // instead of overwriting, announced by a toast and a log line, with no partial file left.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 #include "support/toast_recorder.h"
 
 #include "support/wait.h"

@@ -1,6 +1,6 @@
 // Links of the CRM page to elsewhere open with the system's default handler (here a
 // recording xdg-open on PATH); the CRM's own pages and other schemes open nothing.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include "support/wait.h"
 #include "support/x11_probe.h"

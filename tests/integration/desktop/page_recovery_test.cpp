@@ -1,6 +1,6 @@
 // A page that dies or a CRM that cannot be reached: the main window goes back to the
 // sign-in page, which hands over to the CRM again; a call window closes itself.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include "support/wait.h"
 #include "support/x11_probe.h"

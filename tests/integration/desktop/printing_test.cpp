@@ -1,5 +1,5 @@
 // window.print() in the CRM page opens the print dialog.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include "support/wait.h"
 #include "support/x11_probe.h"

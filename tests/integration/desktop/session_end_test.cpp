@@ -1,6 +1,6 @@
 // The system ends the program (log-out sends SIGTERM, a terminal SIGINT): it quits as
 // the tray's quit item does, and the web profile keeps a session signed in just before.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include "support/wait.h"
 

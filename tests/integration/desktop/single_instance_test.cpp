@@ -1,6 +1,6 @@
 // One instance per user session: a later start brings the running one forward and
 // ends; a start that meets an instance on its way out to an installer waits for it.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include "support/wait.h"
 #include "support/x11_probe.h"

@@ -1,6 +1,6 @@
 // Behind a proxy, the program's own requests (the update check) go through it, as the
 // web engine's do.
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include "support/wait.h"
 

@@ -1,4 +1,4 @@
-#include "desktop_program.h"
+#include "support/desktop_program.h"
 
 #include "support/sign_in_keys.h"
 #include "support/wait.h"

@@ -56,7 +56,8 @@ private:
 // and waits for the CRM application to load with the session.
 bool sign_in(DesktopProgram& program, const DemoServer& server);
 
-// The server double of every desktop test, started by their shared main.
+// The server double of every desktop test, started by their shared main
+// (tests/integration/desktop/desktop_main.cpp).
 extern DemoServer* desktop_server;
 
 } // namespace travalto::test
