@@ -3,9 +3,9 @@
 #include "common/result.h"
 #include "shell/page_script.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <vector>

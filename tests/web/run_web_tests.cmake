@@ -18,5 +18,6 @@ execute_process(COMMAND ${NODE} ${args}
     WORKING_DIRECTORY ${WORKDIR}
     RESULT_VARIABLE node_result)
 if(NOT node_result EQUAL 0)
-    message(FATAL_ERROR "node ${args} failed (${node_result})")
+    list(JOIN args " " command)
+    message(FATAL_ERROR "node ${command} failed (${node_result})")
 endif()
