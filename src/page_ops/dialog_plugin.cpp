@@ -91,22 +91,13 @@ QCoro::Task<PageAnswer> ask_confirmation(PageCall call, nlohmann::json args) {
     co_return nlohmann::json(confirmed);
 }
 
-const char* dialog_script = R"JS(
-window.alert = function alert(message) {
-  call('dialog.message', { message: message === undefined ? '' : String(message) }).catch(function () {});
-};
-window.confirm = function confirm(message) {
-  return call('dialog.confirm', { message: message === undefined ? '' : String(message) });
-};
-)JS";
-
 } // namespace
 
 Result<void> DialogPlugin::initialize(Shell& shell) {
     PageOperations& table = page_operations(shell);
     table.add("dialog.message", show_message);
     table.add("dialog.confirm", ask_confirmation);
-    table.add_page_script(QString::fromUtf8(dialog_script));
+    table.add_page_script(page_script(QStringLiteral("dialogs")));
     return {};
 }
 

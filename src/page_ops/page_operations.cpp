@@ -2,7 +2,6 @@
 
 #include "core/shell.h"
 #include "page_ops/log_operation.h"
-#include "page_ops/page_api_script.h"
 #include "page_ops/window_operations.h"
 #include "shell/access.h"
 #include "shell/web_host.h"
@@ -82,7 +81,7 @@ PageOperations& page_operations(Shell& shell) {
         return *existing;
     }
     auto table = std::make_shared<PageOperations>(shell);
-    table->add_page_script(page_api_script());
+    table->add_page_script(page_script(QStringLiteral("page_api")));
     add_app_info_operations(*table);
     add_window_operations(*table);
     add_log_operation(*table);

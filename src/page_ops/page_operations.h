@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/command_table.h"
+#include "shell/page_script.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -43,14 +44,14 @@ public:
     void add(std::string name, PageOperation operation);
     std::vector<std::string> names() const;
 
-    // A script body run in every top-level page after the shell's page API
-    // exists; `call(operation, args)` is in scope and returns a promise.
-    void add_page_script(QString body) { page_scripts_.append(std::move(body)); }
-    const QStringList& page_scripts() const { return page_scripts_; }
+    // A page script run in every top-level page after the shell's page API exists, given
+    // `call(operation, args)`, which returns a promise, and `report(error)`.
+    void add_page_script(PageScript script) { page_scripts_.append(std::move(script)); }
+    const QList<PageScript>& page_scripts() const { return page_scripts_; }
 
 private:
     Shell& shell_;
-    QStringList page_scripts_;
+    QList<PageScript> page_scripts_;
 };
 
 // The shell's table, created with the shell's own operations (application

@@ -41,25 +41,12 @@ QCoro::Task<PageAnswer> open_with_system(PageCall call, nlohmann::json args) {
     return answer_now(nlohmann::json(nullptr));
 }
 
-// Remote pages' links reach the engine, which asks the shell for a new window.
-const char* link_script = R"JS(
-if (location.protocol !== 'travalto:') { return; }
-window.addEventListener('click', function (event) {
-  const start = event.target;
-  const anchor = start && start.closest ? start.closest('a') : null;
-  if (!anchor || typeof anchor.href !== 'string' || String(anchor.target).toLowerCase() !== '_blank') { return; }
-  if (!/^(https?:\/\/|mailto:|tel:)/i.test(anchor.href)) { return; }
-  event.preventDefault();
-  call('opener.open', { target: anchor.href }).catch(function () {});
-}, true);
-)JS";
-
 } // namespace
 
 Result<void> ShellIntegrationPlugin::initialize(Shell& shell) {
     PageOperations& table = page_operations(shell);
     table.add("opener.open", open_with_system);
-    table.add_page_script(QString::fromUtf8(link_script));
+    table.add_page_script(page_script(QStringLiteral("links")));
     return {};
 }
 

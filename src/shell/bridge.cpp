@@ -5,7 +5,6 @@
 #include "shell/access.h"
 #include "shell/web_window.h"
 
-#include <QFile>
 #include <QWebEnginePage>
 
 namespace travalto {
@@ -16,6 +15,10 @@ QString fill(QString text, const QString& name, qsizetype limit = 0) {
     // The limit first: a name may itself contain "%2".
     return text.replace(QStringLiteral("%2"), QString::number(limit))
         .replace(QStringLiteral("%1"), name);
+}
+
+QString json_string(const QString& text) {
+    return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
 }
 
 } // namespace
@@ -86,68 +89,21 @@ void Bridge::answer(const QString& document, int id, bool ok, const QString& pay
     emit answered(document, id, ok, payload);
 }
 
-QString bridge_script(const QList<PageScript>& page_scripts) {
-    QFile channel_source(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    channel_source.open(QIODevice::ReadOnly);
-    const QString channel_js = QString::fromUtf8(channel_source.readAll());
-    QString extensions;
-    for (const PageScript& script : page_scripts) {
-        extensions +=
-            QStringLiteral("try { (function (call) {\n%1\n})(caller(%2, 'operation')); "
-                           "} catch (error) {}\n")
-                .arg(script.body,
-                     QString::fromStdString(nlohmann::json(script.family.toStdString()).dump()));
+QString bridge_script(const QList<ExtensionScript>& extensions) {
+    // bridge.js is a function expression; it is called with Qt's QWebChannel and the list of the
+    // page scripts, each a function expression itself.
+    QString list;
+    for (const ExtensionScript& extension : extensions) {
+        list += QStringLiteral("{ family: ") + json_string(extension.family) +
+                QStringLiteral(", name: ") + json_string(extension.script.name) +
+                QStringLiteral(", run: (\n") + extension.script.source + QStringLiteral("\n) },\n");
     }
-    // One channel per page: a second QWebChannel on the transport would take
-    // its messages away from the first. Sub-frames get no transport at all.
-    return QStringLiteral(R"JS((function () {
-'use strict';
-if (window.__TRAVALTO__ || !window.qt || !window.qt.webChannelTransport) { return; }
-const transport = window.qt.webChannelTransport;
-%1
-const documentToken = Array.from(crypto.getRandomValues(new Uint32Array(4)),
-                                 function (word) { return word.toString(16); }).join('-');
-const pending = new Map();
-let nextId = 1;
-const native = new Promise(function (resolve) {
-  new QWebChannel(transport, function (channel) {
-    const object = channel.objects.travalto_bridge;
-    object.answered.connect(function (document, id, ok, payload) {
-      if (document !== documentToken) { return; }
-      const call = pending.get(id);
-      if (!call) { return; }
-      pending.delete(id);
-      if (ok) { call.resolve(JSON.parse(payload)); } else { call.reject(payload); }
-    });
-    resolve(object);
-  });
-});
-function caller(family, noun) {
-  return function (what, args) {
-    return new Promise(function (resolve, reject) {
-      let argsJson;
-      try {
-        argsJson = JSON.stringify(args === undefined ? {} : args);
-      } catch (error) {
-        reject('invalid args for ' + noun + ' `' + String(what) + '`: ' + String(error && error.message || error));
-        return;
-      }
-      if (argsJson === undefined) { argsJson = '{}'; }
-      const id = nextId++;
-      pending.set(id, { resolve: resolve, reject: reject });
-      native.then(function (object) { object.call(documentToken, id, family, String(what), argsJson); });
-    });
-  };
-}
-const invoke = caller('command', 'command');
-Object.defineProperty(window, '__TRAVALTO__', {
-  value: Object.freeze({ invoke: invoke }),
-  writable: false, enumerable: false, configurable: false
-});
-%2
-})();
-)JS")
-        .arg(channel_js, extensions);
+    return QStringLiteral("(function () {\n'use strict';\n") +
+           resource_text(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+           QStringLiteral("\nconst travaltoBridge = (\n") +
+           resource_text(QStringLiteral(":/travalto/scripts/bridge.js")) +
+           QStringLiteral("\n);\ntravaltoBridge(QWebChannel, [\n") + list +
+           QStringLiteral("]);\n})();\n");
 }
 
 } // namespace travalto

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/page_script.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -49,14 +52,16 @@ private:
     QString latest_document_;
 };
 
-// The script injected into every top-level page of the program's windows:
-// opens the page's channel once, defines the frozen global
-// window.__TRAVALTO__ with invoke(command, args), then runs each page script
-// with call(operation, args) bound to its family.
-struct PageScript {
+// A page script and the family of the command table its calls go to.
+struct ExtensionScript {
     QString family;
-    QString body;
+    PageScript script;
 };
-QString bridge_script(const QList<PageScript>& page_scripts = {});
+
+// The script injected into every top-level page of the program's windows (scripts/bridge.js,
+// after Qt's qwebchannel.js): opens the page's channel once, defines the frozen global
+// window.__TRAVALTO__ with invoke(command, args), then runs each page script with
+// call(operation, args) bound to its family and report(error), which warns on the page's console.
+QString bridge_script(const QList<ExtensionScript>& extensions = {});
 
 } // namespace travalto

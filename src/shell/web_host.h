@@ -1,10 +1,11 @@
 #pragma once
 
 #include "common/result.h"
+#include "shell/page_script.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -18,12 +19,12 @@ class WebPage;
 class WebWindow;
 struct WindowSpec;
 
-// What every page made after it is added carries beside the command bridge: script bodies run
-// once the bridge exists, with `call(operation, args)` in scope, which calls the bridge's family
-// `family` (read when each page is made).
+// What every page made after it is added carries beside the command bridge: page scripts run
+// once the bridge exists, each given `call(operation, args)`, which calls the bridge's family
+// `family`, and `report(error)` (read when each page is made).
 struct PageExtension {
     QString family;
-    std::function<QStringList()> scripts;
+    std::function<QList<PageScript>()> scripts;
 };
 
 // The web engine's side of the application: the profile every page uses, the web windows

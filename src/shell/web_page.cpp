@@ -17,10 +17,10 @@ namespace travalto {
 
 namespace {
 
-QWebEngineScript make_bridge_script(const QList<PageScript>& page_scripts) {
+QWebEngineScript make_bridge_script(const QList<ExtensionScript>& extensions) {
     QWebEngineScript script;
     script.setName(QStringLiteral("travalto-bridge"));
-    script.setSourceCode(bridge_script(page_scripts));
+    script.setSourceCode(bridge_script(extensions));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
@@ -34,14 +34,14 @@ WebPage::WebPage(Shell& shell, QObject* parent)
     auto* channel = new QWebChannel(this);
     bridge_ = new Bridge(shell, this);
     channel->registerObject(QStringLiteral("travalto_bridge"), bridge_);
-    QList<PageScript> page_scripts;
+    QList<ExtensionScript> extensions;
     for (const PageExtension& extension : web_host(shell).page_extensions()) {
-        for (const QString& body : extension.scripts()) {
-            page_scripts.append({extension.family, body});
+        for (const PageScript& script : extension.scripts()) {
+            extensions.append({extension.family, script});
         }
     }
     setWebChannel(channel);
-    scripts().insert(make_bridge_script(page_scripts));
+    scripts().insert(make_bridge_script(extensions));
     const QString server_origin = crm_origin(shell);
     apply_media_policy(*this, server_origin);
     answer_sign_in_requests(*this, server_origin);

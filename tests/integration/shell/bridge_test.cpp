@@ -177,6 +177,19 @@ QStringList log_lines() {
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A page script that throws is reported on the page's console, so in the log, and the next one
+// still runs (both added in main()).
+TEST(Bridge, APageScriptThatThrowsIsLoggedAndTheNextOneRuns) {
+    EXPECT_EQ(test::eval_async(main_page(), QStringLiteral("return window.__after_broken;"))
+                  .value.toString(),
+              QStringLiteral("function"));
+    const QString report = QStringLiteral("travalto: page script command/broken: Error: panne");
+    ASSERT_TRUE(test::wait_until([&] { return !log_lines().filter(report).isEmpty(); }));
+    EXPECT_TRUE(
+        log_lines().filter(report).value(0).endsWith(QStringLiteral("[js][WARN] ") + report))
+        << log_lines().join('\n').toStdString();
+}
+
 // Pages choose the text of console messages, command names and call arguments: none of it can
 // write a line of its own into the log, nor fill the file so that it starts afresh.
 TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
@@ -258,7 +271,19 @@ int main(int argc, char** argv) {
     setup.commands.add("echo_room", travalto::echo_room);
     QTemporaryDir logs;
     travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
-    setup.prepare = [](travalto::Application&) {
+    setup.prepare = [](travalto::Application& app) {
+        // A page script that throws is reported, and the next one still runs.
+        travalto::web_host(app.shell())
+            .add_page_extension(
+                {QStringLiteral("command"), [] {
+                     return QList<travalto::PageScript>{
+                         {QStringLiteral("broken"),
+                          QStringLiteral(
+                              "(function () { 'use strict'; throw new Error('panne'); })")},
+                         {QStringLiteral("after"),
+                          QStringLiteral("(function (call) { 'use strict'; window.__after_broken = "
+                                         "typeof call; })")}};
+                 }});
         return travalto::install_log_sink(travalto::log_path.toStdString());
     };
     return travalto::test::run_shell_tests(argc, argv, std::move(setup));

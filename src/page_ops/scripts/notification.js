@@ -1,0 +1,31 @@
+// Web notifications as the shell's toasts. The permission a page sees follows the shell's own
+// decision: a refused call of is_permission_granted reads "denied".
+(function (call, report) {
+  'use strict';
+  let permission = 'default';
+  function askPermission() {
+    return call('notification.is_permission_granted').then(
+      function () { permission = 'granted'; return permission; },
+      function () { permission = 'denied'; return permission; });
+  }
+  askPermission();
+  function Notification(title, options) {
+    if (!new.target) { throw new TypeError("Failed to construct 'Notification': Please use the 'new' operator."); }
+    if (arguments.length === 0) { throw new TypeError("Failed to construct 'Notification': 1 argument required, but only 0 present."); }
+    const body = options && options.body !== undefined ? String(options.body) : '';
+    Object.defineProperty(this, 'title', { value: String(title), enumerable: true });
+    Object.defineProperty(this, 'body', { value: body, enumerable: true });
+    call('notification.show', { title: String(title), body: body }).catch(report);
+  }
+  Notification.prototype.close = function () {};
+  Notification.prototype.addEventListener = function () {};
+  Notification.prototype.removeEventListener = function () {};
+  Object.defineProperty(Notification, 'permission', { get: function () { return permission; }, enumerable: true });
+  Notification.requestPermission = function (callback) {
+    return askPermission().then(function (answer) {
+      if (typeof callback === 'function') { callback(answer); }
+      return answer;
+    });
+  };
+  Object.defineProperty(window, 'Notification', { value: Notification, writable: true, configurable: true });
+})
