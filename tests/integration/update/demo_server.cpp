@@ -27,13 +27,14 @@ std::string DemoServer::start(int port, const std::string& installer, const QStr
         return "scripts/certs failed";
     }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(DEMO_SERVER),
-                   {QStringLiteral("--port"), QString::number(port), QStringLiteral("--cert"),
+    process_.start(
+        QStringLiteral(DEMO_SERVER),
+        QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--cert"),
                     QString::fromStdString(cert_dir + "/cert.pem"), QStringLiteral("--key"),
                     QString::fromStdString(cert_dir + "/key.pem"), QStringLiteral("--signing-key"),
                     QStringLiteral(SIGNING_KEY), QStringLiteral("--installer"),
                     QString::fromStdString(installer)} +
-                       options);
+            options);
     port_ = 0;
     QByteArray line;
     QDeadlineTimer deadline(30000);
