@@ -138,7 +138,7 @@ private:
 const QString flood_script = QStringLiteral(R"(
     const invoke = window.__TRAVALTO__.invoke;
     const big = 'x'.repeat(1100000);
-    const total = 100000;
+    const total = TOTAL;
     let settled = 0, expected = 0;
     let finish;
     const all = new Promise(resolve => { finish = resolve; });
@@ -174,7 +174,7 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
     // A first, smaller round so that what stays allocated for good is counted before.
     ASSERT_EQ(
         run_until_done(
-            page, QString(flood_script).replace(QStringLiteral("100000"), QStringLiteral("10000")))
+            page, QString(flood_script).replace(QStringLiteral("TOTAL"), QStringLiteral("10000")))
             .toString(),
         QStringLiteral("10000,10000"));
     const qint64 before = resident_kib();
@@ -183,7 +183,8 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
     LoopLatency latency;
     QElapsedTimer took;
     took.start();
-    const QVariant done = run_until_done(page, flood_script);
+    const QVariant done = run_until_done(
+        page, QString(flood_script).replace(QStringLiteral("TOTAL"), QStringLiteral("100000")));
     const double seconds = took.elapsed() / 1000.0;
     const qint64 after = resident_kib();
 
