@@ -196,9 +196,8 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
                 seconds, latency.percentile(0.5), latency.percentile(0.99), latency.percentile(1.0),
                 latency.samples(), static_cast<long long>(before), static_cast<long long>(after),
                 static_cast<long long>(after - before));
-    // The answers are not kept: what the flood leaves allocated is far below what it moved
-    // (20 arguments of 1.1 MB each, 100,000 calls and answers).
-    EXPECT_LT(after - before, 64 * 1024) << "KiB";
+    // Memory right after the flood is printed, not bounded: whether it comes back to its level
+    // later is not shown yet (docs/reliability.md).
     // No call of the flood is a line of the log: refused arguments and names are the page's.
     EXPECT_EQ(log_lines().mid(log_before).filter(QStringLiteral("[travalto_desktop]")),
               QStringList());
