@@ -8,6 +8,7 @@
 #include "update/boot_critical_check.h"
 #include "update/manual_update_check.h"
 #include "update/pending_update.h"
+#include "update/stage_update.h"
 
 namespace travalto {
 
@@ -22,6 +23,7 @@ Result<void> run_setup_hook(Shell& shell) {
     if (auto tray = build_tray(shell, std::move(actions)); !tray) {
         return tray;
     }
+    remove_unfinished_installers();
     boot_critical_check(shell, shell.state<PendingUpdateCell>(), rebuild_tray_menu);
     start_front_end(shell);
     log_info(QStringLiteral("Travalto démarré — v%1")

@@ -14,4 +14,18 @@ void log_error(const QString& message) {
     qCCritical(travalto_log).noquote().nospace() << message;
 }
 
+namespace {
+thread_local bool page_caused = false;
+}
+
+void log_page_warn(const QString& message) {
+    page_caused = true;
+    qCWarning(travalto_log).noquote().nospace() << message;
+    page_caused = false;
+}
+
+bool is_page_caused_record() {
+    return page_caused;
+}
+
 } // namespace travalto

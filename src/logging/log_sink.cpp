@@ -1,5 +1,7 @@
 #include "logging/log_sink.h"
 
+#include "logging/log.h"
+
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QString>
@@ -43,7 +45,8 @@ void handle_qt_message(QtMsgType type, const QMessageLogContext& context, const 
         return;
     }
     const char* category = context.category ? context.category : "default";
-    installed_sink()->write(level, category, message.toStdString());
+    installed_sink()->write(level, category, message.toStdString(),
+                            is_page_caused_record() ? RecordSource::Page : RecordSource::Program);
 }
 
 // Lines end in LF on standard output as in the file: no CRLF translation on Windows.
@@ -64,13 +67,35 @@ void install(std::optional<LogFile> file) {
 
 } // namespace
 
-void LogSink::write(LogLevel level, std::string_view target, std::string_view message) {
+LogSink::~LogSink() {
+    std::lock_guard lock(mutex_);
+    write_omitted(std::chrono::system_clock::now());
+}
+
+void LogSink::write(LogLevel level, std::string_view target, std::string_view message,
+                    RecordSource source) {
     if (!is_recorded(level)) {
         return;
     }
-    const std::string line =
-        format_log_line(std::chrono::system_clock::now(), target, level, message);
+    const auto now = std::chrono::system_clock::now();
+    const std::string line = format_log_line(now, target, level, message);
+    const bool from_page = source == RecordSource::Page || is_page_target(target);
     std::lock_guard lock(mutex_);
+    if (from_page && !budget_.admit(line.size(), PageRecordBudget::Clock::now())) {
+        return;
+    }
+    write_omitted(now);
+    write_line(line);
+}
+
+void LogSink::write_omitted(std::chrono::system_clock::time_point now) {
+    if (const std::uint64_t omitted = budget_.take_omitted(); omitted > 0) {
+        write_line(format_log_line(now, "travalto_desktop", LogLevel::Warn,
+                                   omitted_page_records_text(omitted)));
+    }
+}
+
+void LogSink::write_line(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     if (!file_) {

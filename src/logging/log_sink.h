@@ -2,6 +2,7 @@
 
 #include "logging/log_file.h"
 #include "logging/log_line.h"
+#include "logging/page_record_budget.h"
 
 #include <filesystem>
 #include <mutex>
@@ -10,19 +11,34 @@
 
 namespace travalto {
 
+// Who caused a record: the program itself, or a page (its text partly the page's).
+enum class RecordSource { Program, Page };
+
 // Serialises records from every thread: each line goes whole to standard
 // output, then to the log file. A failed file write is reported on standard
-// error and the record is dropped.
+// error and the record is dropped. Page-caused records (those of a page target
+// included) are written while the page budget allows; those left out are
+// counted in one warn line written before the next line that is written, or
+// when the sink ends.
 class LogSink {
 public:
-    explicit LogSink(std::optional<LogFile> file)
-        : file_(std::move(file)) {}
+    explicit LogSink(std::optional<LogFile> file, PageRecordBudget budget = {})
+        : file_(std::move(file))
+        , budget_(budget) {}
+    ~LogSink();
+    LogSink(const LogSink&) = delete;
+    LogSink& operator=(const LogSink&) = delete;
 
-    void write(LogLevel level, std::string_view target, std::string_view message);
+    void write(LogLevel level, std::string_view target, std::string_view message,
+               RecordSource source = RecordSource::Program);
 
 private:
+    void write_line(const std::string& line);
+    void write_omitted(std::chrono::system_clock::time_point now);
+
     std::mutex mutex_;
     std::optional<LogFile> file_;
+    PageRecordBudget budget_;
 };
 
 // <local_data>/<identifier>/logs/<product>.log. Fails, as an unopenable log does, when

@@ -46,7 +46,8 @@ void Bridge::call(const QString& document, int id, const QString& family, const 
     const QString origin = url_origin(page_url);
     if (auto allowed = rules->access(command, window_label_, origin); !allowed) {
         if (rules->warn_on_refusal) {
-            log_warn(QStringLiteral("Commande %1 refusée pour l'origine %2").arg(command, origin));
+            log_page_warn(
+                QStringLiteral("Commande %1 refusée pour l'origine %2").arg(command, origin));
         }
         answer(document, id, false, QString::fromStdString(allowed.error()));
         return;

@@ -9,7 +9,7 @@ Result<std::string> installer_file_name(std::string_view version) {
     if (!parsed) {
         return fail("invalid release version `" + std::string(version) + "`: " + parsed.error());
     }
-    return "Travalto_Update_v" + to_string(*parsed) + ".exe";
+    return std::string(installer_file_prefix) + to_string(*parsed) + ".exe";
 }
 
 } // namespace travalto

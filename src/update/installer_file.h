@@ -12,4 +12,7 @@ namespace travalto {
 // special character can reach the file name.
 Result<std::string> installer_file_name(std::string_view version);
 
+// What every installer's file name starts with.
+inline constexpr std::string_view installer_file_prefix = "Travalto_Update_v";
+
 } // namespace travalto

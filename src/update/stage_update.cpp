@@ -4,9 +4,12 @@
 #include "logging/log.h"
 #include "update/installer_file.h"
 #include "update/pending_update.h"
+#include "update/staging_file.h"
 #include "update/update_channel.h"
 
 #include <QDir>
+
+#include <filesystem>
 
 namespace travalto {
 namespace {
@@ -48,6 +51,11 @@ Result<QString> installer_path_for(const std::string& version) {
         return name.failure();
     }
     return QDir(QDir::tempPath()).filePath(QString::fromStdString(*name));
+}
+
+void remove_unfinished_installers() {
+    remove_staging_leftovers(std::filesystem::path(QDir::tempPath().toStdU16String()),
+                             installer_file_prefix);
 }
 
 QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller caller) {

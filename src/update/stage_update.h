@@ -29,4 +29,9 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
 // <temporary directory>/Travalto_Update_v{version}.exe
 Result<QString> installer_path_for(const std::string& version);
 
+// Removes the partial installers that an earlier run, ended in the middle of a download
+// (killed, or the machine stopped), left in the temporary directory. Called once at start,
+// before any staging of this run: one instance runs per user, so none is in progress.
+void remove_unfinished_installers();
+
 } // namespace travalto

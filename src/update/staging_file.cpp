@@ -137,4 +137,34 @@ void StagingFile::discard() {
     committed_ = true;
 }
 
+namespace {
+
+bool is_leftover_name(std::string_view name, std::string_view prefix) {
+    constexpr std::string_view exe = ".exe.";
+    constexpr std::size_t hex_digits = 16;
+    if (!name.starts_with(prefix) || name.size() < prefix.size() + exe.size() + hex_digits) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - hex_digits);
+    const std::string_view before = name.substr(0, name.size() - hex_digits);
+    return before.ends_with(exe) &&
+           suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+} // namespace
+
+int remove_staging_leftovers(const std::filesystem::path& dir, std::string_view prefix) {
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code kind_error;
+        if (is_leftover_name(name, prefix) && entry.is_regular_file(kind_error) &&
+            !entry.is_symlink(kind_error) && std::filesystem::remove(entry.path(), kind_error)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 } // namespace travalto

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace travalto {
 
@@ -51,5 +52,11 @@ private:
     std::filesystem::path temporary_;
     std::filesystem::path final_;
 };
+
+// Removes, from `dir`, the temporary files that a process ended in the middle of a download
+// left there: names "<final name>.<16 hexadecimal digits>" whose final name starts with
+// `prefix` and ends in ".exe". Final names, other files and what a link points to are left
+// alone. Returns how many were removed.
+int remove_staging_leftovers(const std::filesystem::path& dir, std::string_view prefix);
 
 } // namespace travalto

@@ -10,7 +10,7 @@ ManualClock::ManualClock(std::chrono::system_clock::time_point start)
     : now_(start) {}
 
 void ManualClock::Wait::await_suspend(std::coroutine_handle<> waiting) {
-    clock->sleepers_.emplace(clock->now_ + delay, Sleeper{delay, waiting});
+    clock->sleepers_.emplace(clock->elapsed_ + delay, Sleeper{delay, waiting});
     emit clock->sleep_started(delay);
 }
 
@@ -19,16 +19,20 @@ QCoro::Task<> ManualClock::sleep_for(std::chrono::milliseconds delay) {
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {
-    const auto target = now_ + by;
+    const auto target = elapsed_ + by;
     // A resumed sleeper may start another sleep: take them one at a time.
     while (!sleepers_.empty() && sleepers_.begin()->first <= target) {
         const auto due = sleepers_.begin();
-        now_ = std::max(now_, due->first);
+        if (due->first > elapsed_) {
+            now_ += due->first - elapsed_;
+            elapsed_ = due->first;
+        }
         const std::coroutine_handle<> resume = due->second.resume;
         sleepers_.erase(due);
         resume.resume();
     }
-    now_ = target;
+    now_ += target - elapsed_;
+    elapsed_ = target;
 }
 
 std::vector<std::chrono::milliseconds> ManualClock::sleepers() const {

@@ -24,6 +24,9 @@ public:
     QCoro::Task<> sleep_for(std::chrono::milliseconds delay) override;
 
     void advance(std::chrono::milliseconds by);
+    // Sets the time of day as a user or the network time service does (an hour back, a day
+    // forward): sleepers keep the time they still had to wait, as the system's timers do.
+    void jump(std::chrono::milliseconds by) { now_ += by; }
 
     // The delays of the sleepers still waiting, earliest deadline first.
     std::vector<std::chrono::milliseconds> sleepers() const;
@@ -49,7 +52,8 @@ private:
     };
 
     std::chrono::system_clock::time_point now_;
-    std::multimap<std::chrono::system_clock::time_point, Sleeper> sleepers_;
+    std::chrono::milliseconds elapsed_{0}; // advanced time, which jumps leave alone
+    std::multimap<std::chrono::milliseconds, Sleeper> sleepers_; // by elapsed time at their end
 };
 
 } // namespace travalto::test

@@ -26,6 +26,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+test::ManualClock* clock = nullptr;
 
 // The program's own records, "LEVEL text".
 QStringList logged() {
@@ -337,6 +338,41 @@ TEST_F(CallWindows, TheMiniWindowsCallStartsNowByTheShellsClockUnlessGiven) {
                              "&started=1797325200000&me=Vous&avMe=&avPeer="));
 }
 
+// The time of day jumps while a call window is open: the open window keeps its call's start,
+// and the next call starts at the new time of day, as the user's clock now reads it.
+TEST_F(CallWindows, ClockJumpsKeepTheOpenCallsStartAndGiveTheNextOneTheNewTime) {
+    ASSERT_TRUE(
+        invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+            .fulfilled);
+    WebWindow* open = web_host(shell()).window(QStringLiteral("call-mini"));
+    ASSERT_NE(open, nullptr);
+    const QUrl started = open->page()->requestedUrl();
+    EXPECT_TRUE(started.query().contains(QLatin1String("started=1797325200000")));
+
+    for (const auto jump : {-std::chrono::hours(1), std::chrono::hours(25)}) {
+        clock->jump(jump);
+        ASSERT_TRUE(invoke(QStringLiteral("show_incoming_call"),
+                           QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+                        .fulfilled);
+        EXPECT_EQ(open->page()->requestedUrl(), started);
+        invoke(QStringLiteral("close_incoming_call"));
+    }
+    invoke(QStringLiteral("close_call_mini"));
+    ASSERT_TRUE(
+        test::wait_until([] { return !web_host(shell()).window(QStringLiteral("call-mini")); }));
+    ASSERT_TRUE(
+        invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+            .fulfilled);
+    // A day forward from 09:00:00 UTC: 2026-12-16 09:00:00 UTC.
+    EXPECT_TRUE(web_host(shell())
+                    .window(QStringLiteral("call-mini"))
+                    ->page()
+                    ->requestedUrl()
+                    .query()
+                    .contains(QLatin1String("started=1797411600000")));
+    clock->jump(-std::chrono::hours(24));
+}
+
 TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
     ASSERT_TRUE(invoke(QStringLiteral("show_incoming_call"),
                        QStringLiteral("{roomId: 'a', callerName: 'Premier', callerSub: ''}"))
@@ -457,7 +493,9 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
 int main(int argc, char** argv) {
     travalto::test::ShellTestSetup setup;
     setup.context = travalto::test::blank_page_context(QStringLiteral("/crm.html"));
-    setup.context.clock = std::make_shared<travalto::test::ManualClock>();
+    auto clock = std::make_shared<travalto::test::ManualClock>();
+    travalto::clock = clock.get();
+    setup.context.clock = std::move(clock);
     setup.commands = travalto::program_commands();
     return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

@@ -911,6 +911,29 @@ TEST_F(BootCriticalCheck, AsksOnlyAfterFourSeconds) {
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
 }
 
+// The time of day jumps an hour back, then a day forward, during the wait: the check still asks
+// once, four seconds after its start, neither an hour late nor at once.
+TEST_F(BootCriticalCheck, ClockJumpsDuringTheWaitMoveNeitherItsTimeNorItsCount) {
+    server->set({{"info", {{"fields", {{"critical", true}}}}}});
+    StagedCalls calls;
+    auto task = boot_critical_check(shell(), pending, calls.handler());
+    ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
+    clock->advance(1000ms);
+    clock->jump(-std::chrono::hours(1));
+    clock->advance(1000ms);
+    clock->jump(std::chrono::hours(24));
+    EXPECT_EQ(clock->sleepers(), std::vector<std::chrono::milliseconds>{4000ms});
+    EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
+    clock->advance(1999ms);
+    EXPECT_FALSE(task.isReady());
+    EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
+    clock->advance(1ms);
+    ASSERT_TRUE(test::wait_until([&] { return !calls.versions.empty(); }, 20s));
+    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
+    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
+    clock->jump(std::chrono::hours(1) - std::chrono::hours(24));
+}
+
 TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}});
     StagedCalls boot_calls;

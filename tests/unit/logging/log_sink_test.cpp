@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,59 @@ TEST(LogSink, NeverInterleavesLinesFromSeveralThreads) {
     EXPECT_EQ(lines, 2000);
     in.close(); // Windows removes no open file
     fs::remove(path);
+}
+
+// A page writing in a loop may take the budget and no more; every record left out is counted
+// in the one line written before the next line that is written.
+TEST(LogSink, PageRecordsTakeTheBudgetAndTheRestIsCountedOnce) {
+    // Room for three page lines of this length and no refill to speak of while the test runs.
+    const std::size_t page_line = format_log_line({}, "js", LogLevel::Info, "page 00").size();
+    LogSink sink(std::nullopt, PageRecordBudget(3 * page_line, std::chrono::hours(1000)));
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 10; ++i) {
+        sink.write(LogLevel::Info, "js", "page 0" + std::to_string(i));
+    }
+    sink.write(LogLevel::Warn, "travalto_desktop", "refused", RecordSource::Page);
+    sink.write(LogLevel::Info, "travalto_desktop", "own line");
+    sink.write(LogLevel::Info, "webview", "page again");
+    sink.write(LogLevel::Info, "travalto_desktop", "own line again");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+
+    std::vector<std::string> bodies;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        bodies.push_back(line.substr(line.find("] ") + 2));
+    }
+    EXPECT_EQ(bodies, (std::vector<std::string>{"page 00", "page 01", "page 02",
+                                                "… 8 messages de la page omis", "own line",
+                                                "… 1 messages de la page omis", "own line again"}))
+        << out;
+    EXPECT_NE(out.find("[travalto_desktop][WARN] … 8 messages de la page omis\n"),
+              std::string::npos);
+}
+
+TEST(LogSink, CountsWhatWasLeftOutWhenItEnds) {
+    ::testing::internal::CaptureStdout();
+    {
+        LogSink sink(std::nullopt, PageRecordBudget(0, std::chrono::hours(1)));
+        sink.write(LogLevel::Error, "js", "left out");
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(out.find("] ") + 2), "… 1 messages de la page omis\n");
+}
+
+TEST(PageRecordBudget, FillsAgainWithTimeUpToItsCapacity) {
+    const PageRecordBudget::Clock::time_point start{};
+    using std::chrono::minutes;
+    PageRecordBudget budget(1000, std::chrono::hours(1));
+    EXPECT_TRUE(budget.admit(1000, start));
+    EXPECT_FALSE(budget.admit(1, start));
+    EXPECT_FALSE(budget.admit(300, start + minutes(15))); // 250 bytes back
+    EXPECT_TRUE(budget.admit(250, start + minutes(15)));
+    EXPECT_TRUE(budget.admit(1000, start + minutes(1000))); // never more than full
+    EXPECT_FALSE(budget.admit(1, start + minutes(1000)));
+    EXPECT_EQ(budget.take_omitted(), 3u);
+    EXPECT_EQ(budget.take_omitted(), 0u);
 }
 
 TEST(LogFilePath, LiesUnderTheLocalDataFolder) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,36 @@ TEST_F(StagingFileTest, AFailedRenameReportsTheSystemTextAndLeavesNothing) {
     const auto nowhere = StagingFile::create(dir_ / "missing" / "Travalto_Update_v0.1.23.exe");
     ASSERT_FALSE(nowhere.ok());
     EXPECT_EQ(nowhere.error(), "No such file or directory");
+}
+
+// What a process killed in the middle of a download leaves: its temporary file, never a final
+// name. Only such files go at the next start; installers, look-alikes and links stay.
+TEST_F(StagingFileTest, LeftoversOfAnEndedDownloadAreRemovedAndNothingElse) {
+    std::string left_behind;
+    {
+        auto file = StagingFile::create(target());
+        ASSERT_TRUE(file.ok()) << file.error();
+        ASSERT_TRUE(file->write(bytes_of("MZ half")).ok());
+        left_behind = file->temporary_path().filename().string();
+        // What SIGKILL does: the process ends and the destructor never runs.
+        ASSERT_TRUE(file->close().ok());
+        fs::copy_file(file->temporary_path(), dir_ / "copy");
+    }
+    fs::rename(dir_ / "copy", dir_ / left_behind);
+    write_file(dir_ / "Travalto_Update_v0.1.24.exe", "MZ staged");
+    write_file(dir_ / "Travalto_Update_v0.1.24.exe.0123456789abcdeX", "not ours");
+    write_file(dir_ / "Other_v0.1.24.exe.0123456789abcdef", "not ours");
+    fs::create_symlink(victim(), dir_ / "Travalto_Update_v0.1.25.exe.0123456789abcdef");
+
+    EXPECT_EQ(remove_staging_leftovers(dir_, "Travalto_Update_v"), 1);
+    auto names = entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Other_v0.1.24.exe.0123456789abcdef",
+                                               "Travalto_Update_v0.1.24.exe",
+                                               "Travalto_Update_v0.1.24.exe.0123456789abcdeX",
+                                               "Travalto_Update_v0.1.25.exe.0123456789abcdef"}));
+    EXPECT_EQ(read_file(victim()), "belongs to someone else");
+    EXPECT_EQ(remove_staging_leftovers(dir_ / "missing", "Travalto_Update_v"), 0);
 }
 
 } // namespace
