@@ -7,7 +7,9 @@
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
+#include "support/blank_page_context.h"
 #include "support/demo_server.h"
+#include "support/page_eval.h"
 #include "support/shell_tests.h"
 #include "support/wait.h"
 
@@ -31,6 +33,11 @@
 #include <QWebEngineProfile>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 
 namespace travalto {
@@ -42,6 +49,8 @@ test::DemoServer* server = nullptr;
 QTemporaryDir* keys = nullptr;
 
 const QString proxy_page_title = QStringLiteral("Par le proxy");
+// The proxy's listening socket, bound before the engine starts.
+qintptr proxy_socket = -1;
 
 WebWindow& main_window() {
     WebHost& host = web_host(shell());
@@ -51,10 +60,11 @@ WebWindow& main_window() {
     WindowSpec spec;
     spec.label = QStringLiteral("main");
     spec.title = QStringLiteral("Travalto");
-    spec.url = QUrl(QStringLiteral("about:blank"));
+    spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/blank.html"));
     spec.inner_size = QSize(800, 600);
     auto created = host.create_window(spec);
     EXPECT_TRUE(created) << created.error();
+    EXPECT_TRUE(test::wait_loaded((*created)->page()));
     return **created;
 }
 
@@ -218,9 +228,9 @@ TEST_F(SignInDialog, AnotherOriginGetsNoDialog) {
 // itself with a small page; it records the Proxy-Authorization header of each request.
 class AuthenticatingProxy : public QObject {
 public:
-    explicit AuthenticatingProxy(QByteArray credentials)
+    AuthenticatingProxy(QByteArray credentials, qintptr listening_socket)
         : expected_("Basic " + credentials.toBase64()) {
-        listener_.listen(QHostAddress::LocalHost, 0);
+        listener_.setSocketDescriptor(listening_socket);
         connect(&listener_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* client = listener_.nextPendingConnection()) {
                 connect(client, &QTcpSocket::readyRead, this, [this, client] { serve(*client); });
@@ -228,7 +238,7 @@ public:
             }
         });
     }
-    quint16 port() const { return listener_.serverPort(); }
+    bool listening() const { return listener_.isListening(); }
     const QList<QByteArray>& authorizations() const { return authorizations_; }
 
 private:
@@ -267,16 +277,13 @@ private:
 };
 
 TEST_F(SignInDialog, AnAuthenticatingProxyAsksInTheSameDialog) {
-    AuthenticatingProxy proxy("poste-12:reseau");
-    ASSERT_NE(proxy.port(), 0);
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    AuthenticatingProxy proxy("poste-12:reseau", proxy_socket);
+    ASSERT_TRUE(proxy.listening());
     DialogAnswers dialogs(QStringLiteral("credentials-dialog"),
                           {sign_in(QStringLiteral("poste-12"), QStringLiteral("reseau"))});
 
     // Loopback addresses never go through a proxy: a name only the proxy serves.
     const QString title = load(QStringLiteral("http://crm.travalto.test/"));
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 
     EXPECT_EQ(title, proxy_page_title);
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -389,7 +396,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     travalto::server = &demo;
+    // The engine reads the application's proxy as it starts: the proxy's port is bound first.
+    // Loopback addresses never go through a proxy, so the other tests reach the server direct.
+    const int proxy_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (proxy_socket < 0 ||
+        ::bind(proxy_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(proxy_socket, 16) != 0 ||
+        ::getsockname(proxy_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::fprintf(stderr, "cannot bind the proxy's socket\n");
+        return 2;
+    }
+    travalto::proxy_socket = proxy_socket;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(
+        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), ntohs(address.sin_port)));
     travalto::test::ShellTestSetup setup;
+    setup.context = travalto::test::blank_page_context(QStringLiteral("/blank.html"));
     setup.context.config = travalto::config_for_origin(demo.origin());
     setup.commands = travalto::program_commands();
     return travalto::test::run_shell_tests(argc, argv, std::move(setup));
