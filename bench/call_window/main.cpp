@@ -407,10 +407,11 @@ private:
     int renderers() const { return static_cast<int>(renderer_pids().size()); }
 
     bool bridge_ready() {
-        bool ready = false;
+        // A late answer must not write into this frame once it has returned.
+        auto ready = std::make_shared<bool>(false);
         main_->runJavaScript(QStringLiteral("typeof window.__TRAVALTO__"),
-                             [&](const QVariant& v) { ready = v.toString() == "object"; });
-        return spin_until([&] { return ready; }, 5s);
+                             [ready](const QVariant& v) { *ready = v.toString() == "object"; });
+        return spin_until([&] { return *ready; }, 5s);
     }
 
     // What happens between two opens: the renderers of the closed window are gone (at most

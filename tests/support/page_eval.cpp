@@ -5,7 +5,19 @@
 #include <QUuid>
 #include <QWebEnginePage>
 
+#include <memory>
+
 namespace travalto::test {
+
+std::optional<QVariant> script_value(QWebEnginePage* page, const QString& script,
+                                     std::chrono::milliseconds timeout) {
+    // The answer may come after this wait has given up: it goes to state of its own, never into
+    // a frame that has returned.
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [answer](const QVariant& value) { *answer = value; });
+    wait_until([&] { return answer->has_value(); }, timeout);
+    return *answer;
+}
 
 Settled eval_async(QWebEnginePage* page, const QString& body) {
     const QString slot = QStringLiteral("__settled_") + QUuid::createUuid().toString(QUuid::Id128);
@@ -16,12 +28,7 @@ Settled eval_async(QWebEnginePage* page, const QString& body) {
             .arg(body, slot));
     QVariant settled;
     const bool done = wait_until([&] {
-        bool answered = false;
-        page->runJavaScript(QStringLiteral("window.%1").arg(slot), [&](const QVariant& value) {
-            settled = value;
-            answered = true;
-        });
-        wait_until([&] { return answered; }, std::chrono::seconds(5));
+        settled = script_value(page, QStringLiteral("window.%1").arg(slot)).value_or(QVariant());
         return settled.isValid() && !settled.isNull();
     });
     if (!done) {
@@ -33,16 +40,10 @@ Settled eval_async(QWebEnginePage* page, const QString& body) {
 
 bool wait_loaded(QWebEnginePage* page) {
     return wait_until([page] {
-        bool answered = false;
-        QString state;
-        page->runJavaScript(
-            QStringLiteral("location.href === 'about:blank' ? 'blank' : document.readyState"),
-            [&](const QVariant& value) {
-                state = value.toString();
-                answered = true;
-            });
-        wait_until([&] { return answered; }, std::chrono::seconds(5));
-        return state == QLatin1String("complete");
+        const auto state = script_value(
+            page,
+            QStringLiteral("location.href === 'about:blank' ? 'blank' : document.readyState"));
+        return state && state->toString() == QLatin1String("complete");
     });
 }
 

@@ -72,12 +72,8 @@ QVariant run_until_done(QWebEnginePage* page, const QString& script,
     QVariant done;
     test::wait_until(
         [&] {
-            bool answered = false;
-            page->runJavaScript(QStringLiteral("window.__done"), [&](const QVariant& value) {
-                done = value;
-                answered = true;
-            });
-            test::wait_until([&] { return answered; }, 30s);
+            done =
+                test::script_value(page, QStringLiteral("window.__done"), 30s).value_or(QVariant());
             return done.isValid() && !done.isNull();
         },
         timeout);
