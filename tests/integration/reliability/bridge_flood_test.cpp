@@ -12,6 +12,7 @@
 #include "support/demo_server.h"
 #include "support/page_eval.h"
 #include "support/shell_tests.h"
+#include "support/test_window.h"
 #include "support/wait.h"
 
 #include <QElapsedTimer>
@@ -219,24 +220,20 @@ TEST(BridgeFlood, PageRecordsTakeTheirShareOfTheLogAndNoMore) {
     ASSERT_TRUE(test::wait_until([&] { return console_records - console_before >= 100000; }, 5min))
         << console_records - console_before;
 
-    WindowSpec spec;
-    spec.label = QStringLiteral("foreign");
-    spec.url = QUrl(QStringLiteral("data:text/html,<title>foreign</title>"));
-    spec.inner_size = QSize(300, 200);
-    auto foreign = web_host(shell()).create_window(spec);
-    ASSERT_TRUE(foreign);
-    ASSERT_TRUE(test::wait_loaded((*foreign)->page()));
+    WebWindow* foreign =
+        &test::test_window(QUrl(QStringLiteral("data:text/html,<title>foreign</title>")),
+                           QSize(300, 200), QStringLiteral("foreign"));
     const int refusals = 20000;
-    ASSERT_EQ(run_until_done((*foreign)->page(), QStringLiteral(R"(
+    ASSERT_EQ(run_until_done(foreign->page(), QStringLiteral(R"(
         const calls = [];
         for (let i = 0; i < %1; ++i) {
           calls.push(window.__TRAVALTO__.invoke('app_version').then(() => 0, () => 1));
         }
         return String((await Promise.all(calls)).reduce((a, b) => a + b, 0));)")
-                                                     .arg(refusals))
+                                                  .arg(refusals))
                   .toString(),
               QString::number(refusals));
-    (*foreign)->close();
+    foreign->close();
     const int page_records = console_records - console_before + refusals;
 
     // The program's next line of its own brings the count of what was left out.

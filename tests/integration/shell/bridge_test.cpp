@@ -221,15 +221,11 @@ TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
                                                  "'close_incoming_call');"));
 
     // A page of no allowed origin has its command refused, and the name is logged.
-    WindowSpec spec;
-    spec.label = QStringLiteral("foreign");
-    spec.url = QUrl(QStringLiteral("data:text/html,<title>foreign</title>"));
-    spec.inner_size = QSize(300, 200);
-    auto foreign = web_host(shell()).create_window(spec);
-    ASSERT_TRUE(foreign);
-    ASSERT_TRUE(test::wait_loaded((*foreign)->page()));
+    WebWindow* foreign =
+        &test::test_window(QUrl(QStringLiteral("data:text/html,<title>foreign</title>")),
+                           QSize(300, 200), QStringLiteral("foreign"));
     const auto refused = test::eval_async(
-        (*foreign)->page(),
+        foreign->page(),
         QStringLiteral("return await window.__TRAVALTO__.invoke('app_version' + %1);")
             .arg(js_forged));
     EXPECT_FALSE(refused.fulfilled);
@@ -239,7 +235,7 @@ TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
                     .endsWith(QStringLiteral("[travalto_desktop][WARN] Commande app_version") +
                               escaped + QStringLiteral(" refusée pour l'origine null")))
         << log_lines().join('\n').toStdString();
-    (*foreign)->close();
+    foreign->close();
 
     const qsizetype before = log_lines().size();
     test::eval_async(main_page(), QStringLiteral("console.error('big' + 'x'.repeat(5000000));"));
