@@ -44,6 +44,7 @@ CrmServer::CrmServer(std::string page_template, int port, const Tls& tls, bool s
     , port_(port)
     , server_(std::make_unique<httplib::SSLServer>(tls.cert_file.c_str(), tls.key_file.c_str())) {
     replace_all(page_, "__TRAVALTO_SERVER_ORIGIN__", origin());
+    replace_all(page_, "__TRAVALTO_VERSION__", TRAVALTO_VERSION);
 
     server_->Get("/index.html", [this](const httplib::Request&, httplib::Response& res) {
         {

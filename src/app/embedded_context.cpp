@@ -16,6 +16,7 @@ QByteArray read_resource(const QString& path) {
 AppContext build_app_context(AppConfig config) {
     QByteArray page = read_resource(QStringLiteral(":/dist/index.html"));
     page.replace("__TRAVALTO_SERVER_ORIGIN__", QByteArray::fromStdString(config.server_origin));
+    page.replace("__TRAVALTO_VERSION__", QByteArray::fromStdString(config.version));
 
     AppContext context;
     context.config = std::move(config);

@@ -31,9 +31,9 @@ SpareCallPage::SpareCallPage(Shell& shell)
 
 void SpareCallPage::follow(WebWindow& main) {
     connect(main.page(), &QWebEnginePage::loadingChanged, this, &SpareCallPage::follow_main_window);
-    main_ = &main;
-    const auto main_gone = [this, gone = &main] {
-        if (main_ && main_.data() != gone) {
+    followed_ = &main;
+    const auto main_gone = [this, gone = static_cast<const QObject*>(&main)] {
+        if (followed_ != gone) {
             return; // a main window made since is followed now
         }
         main_shows_crm_ = false;

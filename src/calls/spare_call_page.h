@@ -47,7 +47,9 @@ private:
     Shell& shell_;
     QString server_origin_;
     QString main_label_;
-    QPointer<WebWindow> main_;
+    // The main window followed now, compared by address only: it may be half destroyed when
+    // its `destroyed` signal arrives, so never used as a WebWindow.
+    const QObject* followed_ = nullptr;
     bool main_shows_crm_ = false;
     QPointer<WebPage> page_; // the spare, a child of this object
     bool page_loaded_ = false;

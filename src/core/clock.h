@@ -3,7 +3,9 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <coroutine>
 #include <cstdint>
+#include <vector>
 
 namespace travalto {
 
@@ -15,8 +17,10 @@ public:
 
     virtual std::chrono::system_clock::time_point now() const = 0;
 
-    // Resumes on the calling thread's event loop once `delay` has passed, never earlier.
-    virtual QCoro::Task<> sleep_for(std::chrono::milliseconds delay) = 0;
+    // Resumes on the calling thread's event loop once `delay` has passed, never earlier, with
+    // true; or with false as soon as the clock goes away first, as the program ends: the flow
+    // that slept stops there, and nothing of it is left suspended.
+    virtual QCoro::Task<bool> sleep_for(std::chrono::milliseconds delay) = 0;
 
     // Milliseconds since the epoch (0 for a time before it).
     std::uint64_t now_ms() const;
@@ -26,8 +30,17 @@ public:
 // as coarse ones may (by up to 5 %).
 class SystemClock final : public Clock {
 public:
+    SystemClock() = default;
+    SystemClock(const SystemClock&) = delete;
+    SystemClock& operator=(const SystemClock&) = delete;
+    ~SystemClock() override;
+
     std::chrono::system_clock::time_point now() const override;
-    QCoro::Task<> sleep_for(std::chrono::milliseconds delay) override;
+    QCoro::Task<bool> sleep_for(std::chrono::milliseconds delay) override;
+
+private:
+    std::vector<std::coroutine_handle<>> sleepers_;
+    bool ending_ = false;
 };
 
 } // namespace travalto

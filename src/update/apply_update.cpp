@@ -45,8 +45,9 @@ QCoro::Task<> apply_update(Shell& shell) {
     }
     launch.launched = true;
     log_info(QStringLiteral("Installeur lancé, sortie de l'app"));
-    co_await shell.clock().sleep_for(exit_delay);
-    shell.request_exit(0);
+    if (co_await shell.clock().sleep_for(exit_delay)) {
+        shell.request_exit(0);
+    }
 }
 
 } // namespace travalto

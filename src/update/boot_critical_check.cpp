@@ -12,7 +12,9 @@ namespace travalto {
 
 QCoro::Task<> boot_critical_check(Shell& shell, std::shared_ptr<PendingUpdateCell> pending,
                                   StagedHandler on_staged) {
-    co_await shell.clock().sleep_for(boot_check_delay);
+    if (!co_await shell.clock().sleep_for(boot_check_delay)) {
+        co_return;
+    }
 
     if (pending->read().installer_path) {
         co_return;

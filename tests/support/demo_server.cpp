@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/prctl.h>
 
 namespace travalto::test {
 namespace {
@@ -29,6 +32,9 @@ std::string DemoServer::start(int port, const std::string& installer, const QStr
         return "scripts/certs failed";
     }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test program that dies (a sanitizer's report ends it at once) takes its server along:
+    // an orphan would keep CTest waiting on the output they shared.
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     const QStringList arguments{
         QStringLiteral("--port"),        QString::number(port),
         QStringLiteral("--cert"),        QString::fromStdString(cert_dir + "/cert.pem"),

@@ -1,5 +1,7 @@
 #include "support/log_capture.h"
 
+#include <QFile>
+
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -76,6 +78,14 @@ void LogCapture::clear() {
 QStringList LogCapture::warnings() {
     std::lock_guard lock(mutex);
     return other_warnings;
+}
+
+QStringList file_lines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace travalto::test

@@ -30,4 +30,7 @@ public:
     static QStringList warnings();
 };
 
+// The non-empty lines of a text file, such as the program's log on disk; none if it cannot be read.
+QStringList file_lines(const QString& path);
+
 } // namespace travalto::test

@@ -14,8 +14,9 @@ void ManualClock::Wait::await_suspend(std::coroutine_handle<> waiting) {
     emit clock->sleep_started(delay);
 }
 
-QCoro::Task<> ManualClock::sleep_for(std::chrono::milliseconds delay) {
+QCoro::Task<bool> ManualClock::sleep_for(std::chrono::milliseconds delay) {
     co_await Wait{this, delay};
+    co_return true;
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {

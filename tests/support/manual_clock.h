@@ -21,7 +21,7 @@ public:
             std::chrono::system_clock::time_point(std::chrono::seconds(1797325200)));
 
     std::chrono::system_clock::time_point now() const override { return now_; }
-    QCoro::Task<> sleep_for(std::chrono::milliseconds delay) override;
+    QCoro::Task<bool> sleep_for(std::chrono::milliseconds delay) override;
 
     void advance(std::chrono::milliseconds by);
     // Sets the time of day as a user or the network time service does (an hour back, a day

@@ -6,12 +6,16 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // TRAVALTO_SIGNIN_PAGE points the tests at another copy of the page (for instance a deliberately broken one).
 export const PAGE_FILE = process.env.TRAVALTO_SIGNIN_PAGE || path.resolve(here, '../../dist/index.html');
 export const ORIGIN_TOKEN = '__TRAVALTO_SERVER_ORIGIN__';
+export const VERSION_TOKEN = '__TRAVALTO_VERSION__';
+// The version the page is served with, as the program writes its own into it.
+export const PAGE_VERSION = '0.1.22';
 export const SERVER = 'https://crm.test';
 export const APP_URL = `${SERVER}/travalto/`;
 export const RESET_URL = `${SERVER}/travalto/?reset=1`;
@@ -28,11 +32,13 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
-// Serves the page the way the build embeds it: the origin token replaced by the server origin.
+// Serves the page the way the program does: the tokens replaced by the server origin and the
+// version.
 export async function startPageServer() {
   const source = fs.readFileSync(PAGE_FILE, 'utf8');
   assert.ok(source.includes(ORIGIN_TOKEN), 'the page must carry the server-origin token');
-  const html = source.replaceAll(ORIGIN_TOKEN, SERVER);
+  assert.ok(source.includes(VERSION_TOKEN), 'the page must carry the version token');
+  const html = source.replaceAll(ORIGIN_TOKEN, SERVER).replaceAll(VERSION_TOKEN, PAGE_VERSION);
   const server = http.createServer((req, res) => {
     if (req.url === '/' || req.url === '/index.html') {
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
@@ -166,6 +172,25 @@ function recordStarts() {
 }
 
 export const CLOCK_START = Date.UTC(2025, 0, 15, 8, 0, 0);
+
+// The page server and the browser shared by the tests of one file, started before them and
+// closed after them: site.open(options) opens the sign-in page as openSignIn() does.
+export function useSignInPage() {
+  const site = {
+    browser: undefined,
+    pageServer: undefined,
+    open: (options) => openSignIn(site.browser, site.pageServer, options),
+  };
+  before(async () => {
+    site.pageServer = await startPageServer();
+    site.browser = await launchBrowser();
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.pageServer?.close();
+  });
+  return site;
+}
 
 // Opens the sign-in page in a fresh context.
 // options: api answers ({ me, login }), bridge ({ version } | { reject } | undefined),

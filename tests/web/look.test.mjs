@@ -3,32 +3,23 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import {
+  PAGE_VERSION,
   deferred,
   eventually,
-  launchBrowser,
-  openSignIn,
   shotDir,
   signIn,
-  startPageServer,
   texts,
+  useSignInPage,
   visibleView,
 } from './harness.mjs';
 
-let browser;
-let pageServer;
+const site = useSignInPage();
 let decoder;
 
 before(async () => {
-  pageServer = await startPageServer();
-  browser = await launchBrowser();
-  decoder = await (await browser.newContext()).newPage();
-});
-
-after(async () => {
-  await browser?.close();
-  await pageServer?.close();
+  decoder = await (await site.browser.newContext()).newPage();
 });
 
 const hex = (h) => [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16));
@@ -99,7 +90,7 @@ const W = 1440;
 const H = 900;
 
 test('markup: texts, placeholders and field attributes', async () => {
-  const s = await openSignIn(browser, pageServer, { api: { me: 'hang' } });
+  const s = await site.open({ api: { me: 'hang' } });
   try {
     const read = (sel, attr) =>
       s.page.evaluate(
@@ -148,8 +139,8 @@ test('markup: texts, placeholders and field attributes', async () => {
       ['#totp', 'required', ''],
       ['#twofaForm #twofaBtn.btn-primary[type=submit] #twofaBtnText', null, 'Vérifier'],
       ['#twofa > #backToLogin', 'type', 'button'],
-      ['.footer', null, 'Travalto Desktop · v0.1.22'],
-      ['.footer #version', null, 'v0.1.22'],
+      ['.footer', null, `Travalto Desktop · v${PAGE_VERSION}`],
+      ['.footer #version', null, `v${PAGE_VERSION}`],
       ['.logo svg', 'viewBox', '0 0 32 32'],
       ['.logo svg path', 'd', 'M16 4 L4 14 v14 h8 v-8 h8 v8 h8 V14 Z'],
     ];
@@ -172,7 +163,7 @@ test('markup: texts, placeholders and field attributes', async () => {
 });
 
 test('at load only the boot card, the brand and the footer show', async () => {
-  const s = await openSignIn(browser, pageServer, { api: { me: 'hang' } });
+  const s = await site.open({ api: { me: 'hang' } });
   const { page } = s;
   try {
     assert.equal(await visibleView(page), 'boot');
@@ -189,7 +180,7 @@ test('at load only the boot card, the brand and the footer show', async () => {
 
 describe('each state looks right', () => {
   test('boot', async () => {
-    const s = await openSignIn(browser, pageServer, { api: { me: 'hang' } });
+    const s = await site.open({ api: { me: 'hang' } });
     const { page } = s;
     try {
       const png = await shoot(page, 'boot');
@@ -229,7 +220,7 @@ describe('each state looks right', () => {
 
   test('login', async () => {
     const held = deferred();
-    const s = await openSignIn(browser, pageServer, { api: { me: { status: 401, body: '' }, login: () => held.promise } });
+    const s = await site.open({ api: { me: { status: 401, body: '' }, login: () => held.promise } });
     const { page } = s;
     try {
       await eventually(async () => assert.equal(await page.evaluate(() => document.activeElement.id), 'username'));
@@ -288,7 +279,7 @@ describe('each state looks right', () => {
   });
 
   test('twofa', async () => {
-    const s = await openSignIn(browser, pageServer, {
+    const s = await site.open({
       api: { me: { status: 401, body: '' }, login: { status: 401, json: { requires_2fa: true } } },
     });
     const { page } = s;
@@ -316,7 +307,7 @@ describe('each state looks right', () => {
   });
 
   test('error shown', async () => {
-    const s = await openSignIn(browser, pageServer, {
+    const s = await site.open({
       api: { me: { status: 401, body: '' }, login: { status: 403, json: { error: 'Identifiants invalides' } } },
     });
     const { page } = s;
@@ -345,7 +336,7 @@ describe('each state looks right', () => {
   });
 
   test('banner shown', async () => {
-    const s = await openSignIn(browser, pageServer, { api: { me: 'fail' } });
+    const s = await site.open({ api: { me: 'fail' } });
     const { page } = s;
     try {
       await eventually(async () => assert.equal((await texts(page)).banner, 'Connexion en cours… (essai 1)'), {
@@ -377,7 +368,7 @@ describe('each state looks right', () => {
 });
 
 test('a narrow window keeps 16 px each side of the card and never scrolls', async () => {
-  const s = await openSignIn(browser, pageServer, {
+  const s = await site.open({
     api: { me: { status: 401, body: '' } },
     viewport: { width: 360, height: 560 },
   });

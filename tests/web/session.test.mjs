@@ -1,34 +1,22 @@
 // Boot-time session check: answers of `me`, greeting and hand-over, the retry schedule,
 // online/offline, and the version read through the native bridge.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
   APP_URL,
+  PAGE_VERSION,
   SERVER,
   eventually,
   fetchTimes,
   fetchesStarted,
-  launchBrowser,
   navigationsStarted,
-  openSignIn,
   signIn,
-  startPageServer,
   texts,
+  useSignInPage,
   visibleView,
 } from './harness.mjs';
 
-let browser;
-let pageServer;
-
-before(async () => {
-  pageServer = await startPageServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await pageServer?.close();
-});
+const site = useSignInPage();
 
 describe('an answer of me without a user shows the login view, silently', () => {
   const cases = [
@@ -42,7 +30,7 @@ describe('an answer of me without a user shows the login view, silently', () => 
   ];
   for (const [name, answer] of cases) {
     test(name, async () => {
-      const s = await openSignIn(browser, pageServer, { api: { me: answer }, fakeClock: true });
+      const s = await site.open({ api: { me: answer }, fakeClock: true });
       try {
         await eventually(async () => assert.equal(await visibleView(s.page), 'login'));
         const t = await texts(s.page);
@@ -65,7 +53,7 @@ describe('an answer of me without a user shows the login view, silently', () => 
 });
 
 test('me is a credentialed GET with no body and no extra header', async () => {
-  const s = await openSignIn(browser, pageServer, { api: { me: { status: 401, body: '' } } });
+  const s = await site.open({ api: { me: { status: 401, body: '' } } });
   try {
     await s.context.addCookies([
       { name: 'sid', value: 'abc123', domain: 'crm.test', path: '/', secure: true, httpOnly: true, sameSite: 'None' },
@@ -78,7 +66,7 @@ test('me is a credentialed GET with no body and no extra header', async () => {
     assert.equal(me.raw, null);
     assert.equal(me.headers.cookie, 'sid=abc123', 'the session cookie goes with the cross-origin request');
     assert.equal(me.headers['content-type'], undefined);
-    assert.equal(me.headers.origin, pageServer.origin);
+    assert.equal(me.headers.origin, site.pageServer.origin);
   } finally {
     await s.close();
   }
@@ -92,7 +80,7 @@ describe('a signed-in user is greeted and handed over to the CRM application', (
   ];
   for (const [name, user, greeting] of cases) {
     test(name, async () => {
-      const s = await openSignIn(browser, pageServer, { api: { me: { json: { user } } }, fakeClock: true });
+      const s = await site.open({ api: { me: { json: { user } } }, fakeClock: true });
       try {
         const historyLength = await s.page.evaluate(() => history.length);
         await eventually(async () => assert.equal((await texts(s.page)).bootMsg, greeting));
@@ -129,7 +117,7 @@ function expectedSchedule() {
 }
 
 test('a silent server: retry schedule, banner count and the stop after the sixth failed check', async () => {
-  const s = await openSignIn(browser, pageServer, { api: { me: 'hang' }, fakeClock: true });
+  const s = await site.open({ api: { me: 'hang' }, fakeClock: true });
   const { page } = s;
   try {
     const { attempts, failures } = expectedSchedule();
@@ -172,7 +160,7 @@ test('a silent server: retry schedule, banner count and the stop after the sixth
 });
 
 test('an HTTP error after failed checks hides the banner and shows the login view without an error', async () => {
-  const s = await openSignIn(browser, pageServer, { api: { me: 'hang' }, fakeClock: true });
+  const s = await site.open({ api: { me: 'hang' }, fakeClock: true });
   try {
     await eventually(async () => assert.equal(s.crm.calls.me, 1));
     await s.page.clock.runFor(19300);
@@ -189,7 +177,7 @@ test('an HTTP error after failed checks hides the banner and shows the login vie
 });
 
 test('network failures are retried: three attempts per check, then the banner', async () => {
-  const s = await openSignIn(browser, pageServer, { api: { me: 'fail' } });
+  const s = await site.open({ api: { me: 'fail' } });
   try {
     await eventually(async () => assert.equal((await texts(s.page)).banner, 'Connexion en cours… (essai 1)'), {
       timeout: 15_000,
@@ -205,7 +193,7 @@ test('network failures are retried: three attempts per check, then the banner', 
 
 describe('offline and online', () => {
   test('while booting: offline only changes the banner; online hides it and checks at once', async () => {
-    const s = await openSignIn(browser, pageServer, { api: { me: 'hang' }, fakeClock: true });
+    const s = await site.open({ api: { me: 'hang' }, fakeClock: true });
     try {
       await eventually(async () => assert.equal(s.crm.calls.me, 1));
       await s.context.setOffline(true);
@@ -235,7 +223,7 @@ describe('offline and online', () => {
     ['twofa', toTwofa],
   ]) {
     test(`online while the ${view} view shows hides the banner and starts no check`, async () => {
-      const s = await openSignIn(browser, pageServer, { api: { me: { status: 401, body: '' } } });
+      const s = await site.open({ api: { me: { status: 401, body: '' } } });
       try {
         await eventually(async () => assert.equal(await visibleView(s.page), 'login'));
         await reach(s);
@@ -259,12 +247,12 @@ describe('offline and online', () => {
 describe('version in the footer', () => {
   const cases = [
     ['read through the bridge', { version: '0.1.23-rc.1' }, 'v0.1.23-rc.1', ['app_version']],
-    ['bridge missing: built-in version', undefined, 'v0.1.22', null],
-    ['bridge call rejected: built-in version', { reject: 'commande refusée' }, 'v0.1.22', ['app_version']],
+    ['bridge missing: built-in version', undefined, `v${PAGE_VERSION}`, null],
+    ['bridge call rejected: built-in version', { reject: 'commande refusée' }, `v${PAGE_VERSION}`, ['app_version']],
   ];
   for (const [name, bridge, shown, commands] of cases) {
     test(name, async () => {
-      const s = await openSignIn(browser, pageServer, { api: { me: 'hang' }, bridge });
+      const s = await site.open({ api: { me: 'hang' }, bridge });
       try {
         // The stand-in bridge answers at once: once its call is recorded, the page has had the
         // answer in the same task, before this later evaluation.

@@ -1,6 +1,6 @@
 // Sign-in, the second factor, "Retour", and the reset and sign-up navigation.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
   APP_URL,
   RESET_URL,
@@ -10,33 +10,20 @@ import {
   eventually,
   fetchTimes,
   fetchesStarted,
-  launchBrowser,
   navigationsStarted,
-  openSignIn,
   signIn,
-  startPageServer,
   texts,
+  useSignInPage,
   visibleView,
 } from './harness.mjs';
 
-let browser;
-let pageServer;
-
-before(async () => {
-  pageServer = await startPageServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await pageServer?.close();
-});
+const site = useSignInPage();
 
 const SIGNED_OUT = { status: 401, body: '' };
 const NEEDS_CODE = { status: 401, json: { requires_2fa: true } };
 
 async function atLogin(options = {}) {
-  const s = await openSignIn(browser, pageServer, { ...options, api: { me: SIGNED_OUT, ...options.api } });
+  const s = await site.open({ ...options, api: { me: SIGNED_OUT, ...options.api } });
   await eventually(async () => assert.equal(await visibleView(s.page), 'login'));
   return s;
 }

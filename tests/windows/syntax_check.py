@@ -38,7 +38,7 @@ def translated_arguments(arguments, shim: Path):
         if word in ("-o", "-c"):
             next(words)
             continue
-        if word in ("-fPIC", "-g", "-Winvalid-pch") or word.startswith("-fsanitize"):
+        if word in ("-fPIC", "-g", "-Winvalid-pch") or word.startswith(("-fsanitize", "-fno-sanitize")):
             continue
         if word in ("-I", "-isystem"):
             word += next(words)

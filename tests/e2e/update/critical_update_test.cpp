@@ -46,7 +46,8 @@ struct HostRun {
     bool start(const test::DemoServer& server,
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::SeparateChannels);
+        // What it prints on its standard error (a sanitizer's report) goes to the test's.
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(UPDATE_HOST), {QString::fromStdString(server.origin())});
         return program.waitForStarted();
     }

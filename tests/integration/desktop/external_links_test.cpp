@@ -2,6 +2,7 @@
 // recording xdg-open on PATH); the CRM's own pages and other schemes open nothing.
 #include "support/desktop_program.h"
 
+#include "support/log_capture.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -63,10 +64,7 @@ TEST(ExternalLinks, OnlyALinkToElsewhereOpensWithTheSystemHandler) {
         60s))
         << program.out().toStdString();
 
-    QFile opened(record);
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    const QStringList lines =
-        QString::fromUtf8(opened.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = test::file_lines(record);
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines) {
         EXPECT_EQ(line, QStringLiteral("https://example.org/devis?id=7"));

@@ -2,11 +2,15 @@
 // ends; a start that meets an instance on its way out to an installer waits for it.
 #include "support/desktop_program.h"
 
+#include "support/log_capture.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace travalto {
 namespace {
@@ -44,9 +48,41 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForwardAndEndsWithoutALogLine) {
         return !test::x11_net_wm_state(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
     }));
     EXPECT_EQ(main_windows(), QStringList{window});
-    QFile log(data.log_file());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("Travalto démarré")), 1);
+    EXPECT_EQ(test::file_lines(data.log_file()).filter(QStringLiteral("Travalto démarré")).size(),
+              1);
+}
+
+// Three starts at the same moment, as a double click and a start at sign-in can make: one runs,
+// the other two bring it forward and end, each within the bound of its wait.
+TEST(SingleInstance, ThreeStartsAtOnceLeaveOneInstanceWithOneWindow) {
+    test::DesktopData data;
+    std::vector<std::unique_ptr<test::DesktopProgram>> starts;
+    for (int i = 0; i < 3; ++i) {
+        starts.push_back(std::make_unique<test::DesktopProgram>(data, *server));
+    }
+    const auto ended = [&] {
+        return std::count_if(starts.begin(), starts.end(), [](const auto& start) {
+            return start->process().state() == QProcess::NotRunning;
+        });
+    };
+    ASSERT_TRUE(test::wait_until([&] { return ended() == 2; }, 90s)) << ended();
+    test::DesktopProgram* running = nullptr;
+    for (const auto& start : starts) {
+        if (start->process().state() != QProcess::NotRunning) {
+            running = start.get();
+            continue;
+        }
+        EXPECT_EQ(start->process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start->process().exitCode(), 0);
+        EXPECT_EQ(start->out(), QString());
+    }
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(running->wait_for_line(test::started_line)) << running->out().toStdString();
+    EXPECT_TRUE(test::wait_until([&] { return running->out().count(came_forward_line) == 2; }))
+        << running->out().toStdString();
+    EXPECT_TRUE(test::wait_until([] { return main_windows().size() == 1; }));
+    EXPECT_EQ(test::file_lines(data.log_file()).filter(QStringLiteral("Travalto démarré")).size(),
+              1);
 }
 
 TEST(SingleInstance, ReopensTheMainWindowThatACallWindowOutlived) {
@@ -86,12 +122,25 @@ TEST(SingleInstance, AStartDuringTheUpdateLaunchWaitsForTheOldInstanceToEnd) {
         << old_version.out().toStdString();
     server->set({{"crm", {{"run", nullptr}}}});
     test::DesktopProgram new_version(data, *server);
+    // And the user, seeing no window, starts it once more.
+    test::DesktopProgram user_start(data, *server);
 
     ASSERT_TRUE(old_version.wait_for_exit());
     EXPECT_EQ(old_version.process().exitCode(), 0);
     EXPECT_FALSE(old_version.out().contains(came_forward_line)) << old_version.out().toStdString();
-    ASSERT_TRUE(new_version.wait_for_line(test::started_line)) << new_version.out().toStdString();
-    EXPECT_EQ(new_version.process().state(), QProcess::Running);
+    // One of the two waiting starts runs; the other brings it forward and ends.
+    ASSERT_TRUE(test::wait_until([&] {
+        return new_version.process().state() == QProcess::NotRunning ||
+               user_start.process().state() == QProcess::NotRunning;
+    }));
+    test::DesktopProgram& ended =
+        new_version.process().state() == QProcess::NotRunning ? new_version : user_start;
+    test::DesktopProgram& running = &ended == &new_version ? user_start : new_version;
+    EXPECT_EQ(ended.process().exitCode(), 0);
+    EXPECT_EQ(ended.out(), QString());
+    ASSERT_TRUE(running.wait_for_line(test::started_line)) << running.out().toStdString();
+    EXPECT_TRUE(running.wait_for_line(came_forward_line)) << running.out().toStdString();
+    EXPECT_EQ(running.process().state(), QProcess::Running);
 }
 
 } // namespace

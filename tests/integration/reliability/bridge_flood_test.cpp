@@ -10,6 +10,7 @@
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/demo_server.h"
+#include "support/log_capture.h"
 #include "support/page_eval.h"
 #include "support/shell_tests.h"
 #include "support/test_window.h"
@@ -91,11 +92,7 @@ qint64 resident_kib() {
 }
 
 QStringList log_lines() {
-    QFile file(log_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return test::file_lines(log_path);
 }
 
 // How late a 10 ms timer of the main thread fires, sampled from outside the page.
@@ -323,10 +320,7 @@ int main(int argc, char** argv) {
     QTemporaryDir logs;
     travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
     travalto::test::ShellTestSetup setup;
-    setup.context.config = travalto::config_for_origin(server.origin());
-    setup.context.assets.emplace(
-        QStringLiteral("/index.html"),
-        "<!doctype html><meta charset=utf-8><title>Connexion</title><body>");
+    setup.context = travalto::test::server_context(server);
     setup.commands = travalto::program_commands();
     setup.main_window = true;
     setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {

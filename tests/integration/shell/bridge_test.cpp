@@ -7,13 +7,13 @@
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/blank_page_context.h"
+#include "support/log_capture.h"
 #include "support/page_eval.h"
 #include "support/shell_tests.h"
 #include "support/test_window.h"
 #include "support/versions.h"
 #include "support/wait.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -170,11 +170,7 @@ TEST(Bridge, ServesOnlyTheEmbeddedPagesUnderTheLocalOrigin) {
 }
 
 QStringList log_lines() {
-    QFile file(log_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return test::file_lines(log_path);
 }
 
 // A page script that throws is reported on the page's console, so in the log, and the next one

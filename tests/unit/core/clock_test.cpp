@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace travalto {
@@ -13,8 +15,14 @@ using namespace std::chrono_literals;
 QCoro::Task<std::chrono::steady_clock::duration> timed_sleep(Clock& clock,
                                                              std::chrono::milliseconds delay) {
     const auto start = std::chrono::steady_clock::now();
-    co_await clock.sleep_for(delay);
+    const bool slept = co_await clock.sleep_for(delay);
+    EXPECT_TRUE(slept);
     co_return std::chrono::steady_clock::now() - start;
+}
+
+QCoro::Task<> record_sleep(Clock& clock, std::chrono::milliseconds delay,
+                           std::optional<bool>& slept) {
+    slept = co_await clock.sleep_for(delay);
 }
 
 // A coarse timer may fire up to 5 % early; the flows rely on waiting at least
@@ -34,6 +42,23 @@ TEST(SystemClock, NoSleepEndsBeforeItsTime) {
             << "asked " << delays[i].count() << " ms, slept "
             << std::chrono::duration<double, std::milli>(slept).count() << " ms";
     }
+}
+
+// A flow asleep when the program ends (the boot check within its first seconds) is woken with
+// false and ends, rather than staying suspended with what it holds.
+TEST(SystemClock, AClockThatGoesAwayEndsItsSleepsWithFalse) {
+    auto clock = std::make_unique<SystemClock>();
+    std::optional<bool> short_sleep;
+    std::optional<bool> long_sleep;
+    QCoro::Task<> short_task = record_sleep(*clock, 1ms, short_sleep);
+    const QCoro::Task<> long_task = record_sleep(*clock, 1h, long_sleep);
+    QCoro::waitFor(short_task);
+    EXPECT_EQ(short_sleep, true);
+    EXPECT_FALSE(long_sleep.has_value());
+
+    clock.reset();
+    ASSERT_TRUE(long_sleep.has_value());
+    EXPECT_FALSE(*long_sleep);
 }
 
 } // namespace
