@@ -94,9 +94,10 @@ xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-// Qt's requests reach the server and the events already sent to this process are handled.
+// Qt's requests reach the server and the events already sent to this process are handled, when
+// this process has a connection of its own (a QGuiApplication, not a QCoreApplication).
 void sync_own_connection() {
-    if (qGuiApp) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::sync();
     }
 }

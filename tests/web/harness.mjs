@@ -80,6 +80,16 @@ export class FakeCrm {
     this.served[action] = 0;
   }
 
+  // Holds the answers to page requests (the hand-over to the CRM application) until the
+  // returned function is called, or the page is closed, so that what the sign-in page shows
+  // meanwhile can be read.
+  holdDocuments() {
+    const gate = deferred();
+    this.documentGate = gate.promise;
+    this.releaseDocuments = gate.resolve;
+    return gate.resolve;
+  }
+
   of(action) {
     return this.requests.filter((r) => r.action === action);
   }
@@ -97,6 +107,7 @@ export class FakeCrm {
     const url = new URL(req.url());
     if (url.pathname !== '/travalto/api.php') {
       this.documents.push({ url: req.url(), headers: await req.allHeaders() });
+      await this.documentGate;
       return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: '<!doctype html><title>CRM</title><p>CRM</p>' });
     }
     // Playwright answers the pre-flight of an intercepted request itself (with the page's origin and
@@ -213,7 +224,13 @@ export async function openSignIn(browser, pageServer, options = {}) {
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
   await page.goto(pageServer.url);
-  return { context, page, crm, errors, close: () => context.close() };
+  // A test that fails while an answer is held must still end: its handlers are dropped first.
+  const close = async () => {
+    crm.releaseDocuments?.();
+    await page.unrouteAll({ behavior: 'ignoreErrors' });
+    await context.close();
+  };
+  return { context, page, crm, errors, close };
 }
 
 // Retries an assertion until it holds or the time is up, then throws its last failure.

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
   PAGE_VERSION,
   deferred,
@@ -16,11 +16,8 @@ import {
 } from './harness.mjs';
 
 const site = useSignInPage();
+// A blank page of the shared browser that decodes screenshots, opened on first use.
 let decoder;
-
-before(async () => {
-  decoder = await (await site.browser.newContext()).newPage();
-});
 
 const hex = (h) => [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16));
 const PALETTE = {
@@ -51,6 +48,7 @@ function assertColour(actual, expected, tolerance, what) {
 }
 
 async function samplePixels(png, points) {
+  decoder ??= await (await site.browser.newContext()).newPage();
   return decoder.evaluate(
     async ({ b64, points }) => {
       const img = new Image();

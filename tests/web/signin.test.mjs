@@ -256,8 +256,10 @@ describe('the code field keeps digits only and submits six of them at once', () 
         await page.keyboard.press('Backspace');
         await page.keyboard.type('7');
         assert.equal(await fetchesStarted(page, 'login'), 2, 'no second request while one is running');
+        const handOver = s.crm.holdDocuments();
         held.resolve({ status: 200, json: { ok: true } });
         await eventually(async () => assert.equal((await texts(page)).twofaBtn, 'Chargement…'));
+        handOver();
         await page.waitForURL(APP_URL);
       } finally {
         await s.close();
