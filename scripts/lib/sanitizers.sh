@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run programs built with TRAVALTO_SANITIZE=ON: every report fails
 # the program that makes it, with its stack; the leaks accepted are those listed, each with its
 # reason, in tests/support/sanitizers/leaks.supp.
