@@ -159,6 +159,13 @@ AppContext server_context(const DemoServer& server) {
     return context;
 }
 
+ShellTestSetup crm_shell_setup(const DemoServer& server) {
+    ShellTestSetup setup;
+    setup.context = server_context(server);
+    setup.main_window = true;
+    return setup;
+}
+
 bool start_for_program(DemoServer& server, const QStringList& options) {
     const std::string failed = server.start(0, DemoServer::installer_path(), options);
     if (!failed.empty()) {

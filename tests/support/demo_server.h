@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_context.h"
+#include "support/shell_tests.h"
 
 #include <QProcess>
 #include <QString>
@@ -70,6 +71,10 @@ private:
 // The context of an in-process program whose CRM is `server`: its origin, and a blank
 // sign-in page in place of the program's own.
 AppContext server_context(const DemoServer& server);
+
+// The setup of a test program whose main window opens, as the program's does, with `server`
+// as its CRM (server_context()); the commands are the test's to choose.
+ShellTestSetup crm_shell_setup(const DemoServer& server);
 
 // For a test program's main: starts `server` on a free port with the demo release and
 // `options`; says on standard error why it could not.

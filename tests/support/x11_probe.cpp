@@ -27,11 +27,31 @@ QString run_tool(const QString& program, const QStringList& arguments, int timeo
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QStringList search_windows(const QStringList& criteria) {
+    // xdotool walks the window tree while programs change it: a window destroyed between its
+    // listing and its reading ends the search with an X error and no answer. Such a search is
+    // made again; one that ends without error stands, windows found or not.
+    QString found;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} +
+                         criteria);
+        if (!search.waitForFinished(10000)) {
+            search.kill();
+            search.waitForFinished();
+            continue;
+        }
+        found = QString::fromUtf8(search.readAllStandardOutput());
+        if (search.readAllStandardError().isEmpty()) {
+            break;
+        }
+    }
+    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QStringList find_windows(const QString& title_regex) {
-    return run_tool(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), title_regex})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return search_windows({QStringLiteral("--name"), title_regex});
 }
 
 QRect x11_geometry(const QString& window_id) {

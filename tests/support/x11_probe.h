@@ -10,6 +10,10 @@ namespace travalto::test {
 // Runs a program and returns its standard output (empty on failure).
 QString run_tool(const QString& program, const QStringList& arguments, int timeout_ms = 10000);
 
+// X11 ids of the visible windows that `xdotool search` finds by `criteria`, such as
+// {"--classname", name}.
+QStringList search_windows(const QStringList& criteria);
+
 // X11 ids of the visible top-level windows whose title matches the regular expression.
 QStringList find_windows(const QString& title_regex);
 

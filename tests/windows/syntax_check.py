@@ -3,12 +3,13 @@
 
 The list comes from the Linux build's compile_commands.json: every translation unit of the
 program and its unit tests (generated ones included), without the Linux-only files, with the
-Windows-only files of the same folders added. Each file keeps its own defines, include folders
+Windows-only files of the same folders added, and without the files that a real Windows build
+(against Qt for Windows) already compiled, when one is given. Each file keeps its own defines, include folders
 and warning options (warnings are errors); Debian's Qt 6 headers stand in for Qt's Windows
 headers, and the libraries installed in /usr/include are reached through a folder that holds
 only them, so that the C library of Linux never enters a Windows compilation.
 
-    syntax_check.py <linux build dir> <work dir> <compiler>
+    syntax_check.py <linux build dir> <work dir> <compiler> [<windows build dir>]
 """
 import json
 import os
@@ -55,9 +56,26 @@ def translated_arguments(arguments, shim: Path):
     return kept + ["-Wno-invalid-pch", "-isystem", str(shim)]
 
 
+def relative_unit(file: Path, build: Path, source_root: Path):
+    """A translation unit's path in the source tree, or in the build tree for generated ones
+    (moc, resources: they belong to the target whose folder they are in); None elsewhere."""
+    for base in (build, source_root):
+        if file.is_relative_to(base):
+            return str(file.relative_to(base))
+    return None
+
+
+def compiled_for_real(windows_build: Path, source_root: Path):
+    """The units that the Windows build compiled, named as relative_unit() names them."""
+    entries = json.loads((windows_build / "compile_commands.json").read_text())
+    return {relative_unit(Path(entry["file"]).resolve(), windows_build.resolve(), source_root)
+            for entry in entries}
+
+
 def main() -> int:
     build, work, compiler = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
     source_root = Path(__file__).resolve().parents[2]
+    skipped = compiled_for_real(Path(sys.argv[4]), source_root) if len(sys.argv) > 4 else set()
     shim = work / "usr-include"
     shim.mkdir(parents=True, exist_ok=True)
     for name in USR_INCLUDE_LIBRARIES:
@@ -71,16 +89,11 @@ def main() -> int:
     for entry in entries:
         file = Path(entry["file"]).resolve()
         arguments = entry.get("arguments") or shlex.split(entry["command"])
-        # Generated files (moc, resources) live in the build tree: they belong to the target
-        # whose folder they are in.
-        if file.is_relative_to(build.resolve()):
-            relative = str(file.relative_to(build.resolve()))
-        elif file.is_relative_to(source_root):
-            relative = str(file.relative_to(source_root))
-        else:
+        relative = relative_unit(file, build.resolve(), source_root)
+        if relative is None:
             continue
         all_units[file] = (entry["directory"], arguments)
-        if not in_windows_build(relative):
+        if not in_windows_build(relative) or relative in skipped:
             continue
         units[file] = (entry["directory"], arguments)
 
@@ -88,7 +101,8 @@ def main() -> int:
     # their Linux twin where there is one (same target), else of a neighbour.
     for file, (directory, arguments) in list(units.items()):
         for candidate in file.parent.glob("*.cpp"):
-            if candidate.name.endswith(WINDOWS_ONLY_SUFFIXES) and candidate not in units:
+            if (candidate.name.endswith(WINDOWS_ONLY_SUFFIXES) and candidate not in units
+                    and relative_unit(candidate, build.resolve(), source_root) not in skipped):
                 stem = candidate.name.rsplit("_", 1)[0]
                 twin = candidate.with_name(stem + "_linux.cpp")
                 units[candidate] = all_units.get(twin, (directory, arguments))
@@ -107,7 +121,9 @@ def main() -> int:
             if code != 0:
                 failures += 1
                 print(f"FAILED {file}\n{errors}", file=sys.stderr)
-    print(f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile")
+    print(f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile"
+          f" ({len(skipped)} more compiled by the Windows build)" if skipped else
+          f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile")
     return 1 if failures else 0
 
 

@@ -294,11 +294,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     travalto::server = &server;
-    travalto::test::ShellTestSetup setup;
-    setup.context = travalto::test::server_context(server);
+    travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
     setup.commands = travalto::program_commands();
     setup.commands.add("caller", travalto::caller_command);
-    setup.main_window = true;
     setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
         travalto::keep_spare_call_page(app.shell());
         return {};

@@ -14,6 +14,7 @@
 #include "support/page_eval.h"
 #include "support/shell_tests.h"
 #include "support/test_window.h"
+#include "support/versions.h"
 #include "support/wait.h"
 
 #include <QElapsedTimer>
@@ -24,17 +25,24 @@
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's allocator interface (GCC ships the library, not its header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace travalto {
 namespace {
 
 using namespace std::chrono_literals;
 
-Application* app = nullptr;
 test::DemoServer* server = nullptr;
 QString log_path;
 std::atomic<int> console_records{0}; // every record of the engine's "js" target
@@ -48,12 +56,8 @@ void count_console_records(QtMsgType type, const QMessageLogContext& context,
     sink_handler(type, context, message);
 }
 
-Shell& shell() {
-    return app->shell();
-}
-
 QWebEnginePage* crm_page() {
-    WebWindow* main = web_host(shell()).window(QStringLiteral("main"));
+    WebWindow* main = web_host(test::shell()).window(QStringLiteral("main"));
     const QUrl crm(QString::fromStdString(server->origin()) + QStringLiteral("/travalto/"));
     if (main->page()->url() != crm) {
         main->page()->load(crm);
@@ -80,6 +84,16 @@ QVariant run_until_done(QWebEnginePage* page, const QString& script,
         },
         timeout);
     return done;
+}
+
+// Bytes held by live allocations of this process, whichever allocator serves them.
+qint64 heap_in_use_kib() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<qint64>((heap.uordblks + heap.hblkhd) / 1024);
+#endif
 }
 
 qint64 resident_kib() {
@@ -144,7 +158,7 @@ const QString flood_script = QStringLiteral(R"(
     });
     for (let i = 0; i < total; ++i) {
       switch (i % 5) {
-      case 0: check(invoke('app_version'), (ok, v) => ok && v === '0.1.22'); break;
+      case 0: check(invoke('app_version'), (ok, v) => ok && v === VERSION); break;
       case 1: check(invoke('nope_' + i), (ok, e) => !ok && e === 'Command nope_' + i + ' not found'); break;
       case 2: check(invoke('show_incoming_call', {callerName: i}),
                     (ok, e) => !ok && e === 'invalid args `roomId` for command `show_incoming_call`: ' +
@@ -164,35 +178,50 @@ const QString flood_script = QStringLiteral(R"(
     await all;
     return settled + ',' + expected + (unexpected.length ? ' ' + JSON.stringify(unexpected) : '');)");
 
+QString flood_of(int total) {
+    return QString(flood_script)
+        .replace(QStringLiteral("TOTAL"), QString::number(total))
+        .replace(QStringLiteral("VERSION"),
+                 QStringLiteral("'%1'").arg(QString::fromStdString(test::current_version())));
+}
+
 TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
     QWebEnginePage* page = crm_page();
     // A first, smaller round so that what stays allocated for good is counted before.
-    ASSERT_EQ(
-        run_until_done(
-            page, QString(flood_script).replace(QStringLiteral("TOTAL"), QStringLiteral("10000")))
-            .toString(),
-        QStringLiteral("10000,10000"));
+    ASSERT_EQ(run_until_done(page, flood_of(10000)).toString(), QStringLiteral("10000,10000"));
+    const qint64 heap_before = heap_in_use_kib();
     const qint64 before = resident_kib();
     const qsizetype log_before = log_lines().size();
 
     LoopLatency latency;
     QElapsedTimer took;
     took.start();
-    const QVariant done = run_until_done(
-        page, QString(flood_script).replace(QStringLiteral("TOTAL"), QStringLiteral("100000")));
+    const QVariant done = run_until_done(page, flood_of(100000));
     const double seconds = took.elapsed() / 1000.0;
+    const qint64 heap_peak_seen = heap_in_use_kib();
     const qint64 after = resident_kib();
 
     EXPECT_EQ(done.toString(), QStringLiteral("100000,100000"));
     EXPECT_GT(latency.samples(), 0u) << "the main thread never turned during the flood";
+
+    // What the flood allocated is given back: the live heap returns to its level, give or take
+    // what the engine keeps in its caches (a twentieth, or 4 MiB on a small heap).
+    const qint64 allowance = std::max<qint64>(4096, heap_before / 20);
+    const bool heap_came_back =
+        test::wait_until([&] { return heap_in_use_kib() <= heap_before + allowance; }, 60s);
+    const qint64 heap_after = heap_in_use_kib();
+    malloc_trim(0);
+    const qint64 trimmed = resident_kib();
     std::printf("flood: 100000 calls in %.1f s; main-thread timer lateness p50 %.1f ms, p99 %.1f "
-                "ms, max %.1f ms over %zu samples; resident memory %lld KiB before, %lld KiB "
-                "after (%+lld KiB)\n",
+                "ms, max %.1f ms over %zu samples; live heap %lld KiB before, %lld KiB at the "
+                "end of the flood, %lld KiB after (%+lld KiB); resident memory %lld KiB before, "
+                "%lld KiB at the end, %lld KiB once the allocator gave back its free pages\n",
                 seconds, latency.percentile(0.5), latency.percentile(0.99), latency.percentile(1.0),
-                latency.samples(), static_cast<long long>(before), static_cast<long long>(after),
-                static_cast<long long>(after - before));
-    // Memory right after the flood is printed, not bounded: whether it comes back to its level
-    // later is not shown yet (docs/reliability.md).
+                latency.samples(), static_cast<long long>(heap_before),
+                static_cast<long long>(heap_peak_seen), static_cast<long long>(heap_after),
+                static_cast<long long>(heap_after - heap_before), static_cast<long long>(before),
+                static_cast<long long>(after), static_cast<long long>(trimmed));
+    EXPECT_TRUE(heap_came_back) << heap_after - heap_before << " KiB more than before the flood";
     // No call of the flood is a line of the log: refused arguments and names are the page's.
     EXPECT_EQ(log_lines().mid(log_before).filter(QStringLiteral("[travalto_desktop]")),
               QStringList());
@@ -289,7 +318,7 @@ TEST(CallWindowLoop, AThousandOpeningsAndClosingsEndAsTheLastCallsSay) {
     EXPECT_EQ(done.toString(), QStringLiteral("4000 settled, refused: []"));
 
     for (const char* label : {"incoming-call", "call-mini"}) {
-        WebWindow* window = web_host(shell()).window(QString::fromLatin1(label));
+        WebWindow* window = web_host(test::shell()).window(QString::fromLatin1(label));
         ASSERT_NE(window, nullptr) << label;
         EXPECT_TRUE(test::wait_until([&] {
             return window->page()->url().query().startsWith(QStringLiteral("room=fin&"));
@@ -302,8 +331,8 @@ TEST(CallWindowLoop, AThousandOpeningsAndClosingsEndAsTheLastCallsSay) {
                                                     "return 'ok';"))
                     .toString() == QStringLiteral("ok"));
     EXPECT_TRUE(test::wait_until([] {
-        return !web_host(shell()).window(QStringLiteral("incoming-call")) &&
-               !web_host(shell()).window(QStringLiteral("call-mini"));
+        return !web_host(test::shell()).window(QStringLiteral("incoming-call")) &&
+               !web_host(test::shell()).window(QStringLiteral("call-mini"));
     }));
 }
 
@@ -312,19 +341,15 @@ TEST(CallWindowLoop, AThousandOpeningsAndClosingsEndAsTheLastCallsSay) {
 
 int main(int argc, char** argv) {
     travalto::test::DemoServer server;
-    if (const std::string started = server.start(); !started.empty()) {
-        std::fprintf(stderr, "%s\n", started.c_str());
+    if (!travalto::test::start_for_program(server)) {
         return 2;
     }
     travalto::server = &server;
     QTemporaryDir logs;
     travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
-    travalto::test::ShellTestSetup setup;
-    setup.context = travalto::test::server_context(server);
+    travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
     setup.commands = travalto::program_commands();
-    setup.main_window = true;
-    setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
-        travalto::app = &app;
+    setup.prepare = [](travalto::Application&) -> travalto::Result<void> {
         if (auto installed = travalto::install_log_sink(travalto::log_path.toStdString());
             !installed) {
             return installed;

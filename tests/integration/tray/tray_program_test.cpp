@@ -38,10 +38,8 @@ private:
 
 // The program's visible windows, its tray icon and menus included.
 QStringList program_windows() {
-    return test::run_tool(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--classname"), QStringLiteral("travalto-desktop")})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return test::search_windows(
+        {QStringLiteral("--classname"), QStringLiteral("travalto-desktop")});
 }
 
 // The program's window as small as a tray icon.
