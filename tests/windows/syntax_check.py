@@ -4,13 +4,19 @@
 The list comes from the Linux build's compile_commands.json: every translation unit of the
 program and its unit tests (generated ones included), without the Linux-only files, with the
 Windows-only files of the same folders added, and without the files that a real Windows build
-(against Qt for Windows) already compiled, when one is given. Each file keeps its own defines, include folders
-and warning options (warnings are errors); Debian's Qt 6 headers stand in for Qt's Windows
-headers, and the libraries installed in /usr/include are reached through a folder that holds
-only them, so that the C library of Linux never enters a Windows compilation.
+(against Qt for Windows) already compiled, when one is given. Each file keeps its own defines,
+include folders and warning options (warnings are errors); Debian's Qt 6 headers stand in for
+Qt's Windows headers, and the libraries installed in /usr/include are reached through a folder
+that holds only them, so that the C library of Linux never enters a Windows compilation.
+
+A unit that passed is remembered, as ccache would, by a digest of what the compiler saw: its
+version, the options other than folders, and the preprocessed text. The same unit again is not
+compiled again. The record lives outside the clone (TRAVALTO_SYNTAX_CACHE, by default the
+user's cache folder).
 
     syntax_check.py <linux build dir> <work dir> <compiler> [<windows build dir>]
 """
+import hashlib
 import json
 import os
 import shlex
@@ -54,6 +60,25 @@ def translated_arguments(arguments, shim: Path):
         kept.append(word)
     # A precompiled header made by the host compiler does not fit: mingw reads its text instead.
     return kept + ["-Wno-invalid-pch", "-isystem", str(shim)]
+
+
+def passed_before_folder() -> Path:
+    default = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache"), "travalto", "mingw-syntax")
+    return Path(os.environ.get("TRAVALTO_SYNTAX_CACHE", default))
+
+
+def digest(compiler_version: str, command, directory: str):
+    """What the compiler sees of a unit, or None if it cannot be preprocessed (the compile then
+    says why)."""
+    preprocess = [word for word in command if word != "-fsyntax-only"] + ["-E", "-P"]
+    done = subprocess.run(preprocess, cwd=directory, capture_output=True)
+    if done.returncode != 0:
+        return None
+    options = [word for word in command[1:-1] if not word.startswith(("-I", "-isystem", "/"))]
+    hashed = hashlib.sha256(compiler_version.encode())
+    hashed.update("\0".join(options).encode())
+    hashed.update(done.stdout)
+    return hashed.hexdigest()
 
 
 def relative_unit(file: Path, build: Path, source_root: Path):
@@ -107,23 +132,35 @@ def main() -> int:
                 twin = candidate.with_name(stem + "_linux.cpp")
                 units[candidate] = all_units.get(twin, (directory, arguments))
 
+    compiler_version = subprocess.run([compiler, "--version"], capture_output=True,
+                                      text=True, check=True).stdout
+    passed_before = passed_before_folder()
+    passed_before.mkdir(parents=True, exist_ok=True)
+
     def check(item):
+        """(file, status, errors, whether it passed before)"""
         file, (directory, arguments) = item
         command = [compiler, "-fsyntax-only", "-DUNICODE", "-D_UNICODE"]
         command += translated_arguments(arguments, shim) + [str(file)]
+        key = digest(compiler_version, command, directory)
+        if key and (passed_before / key).exists():
+            return file, 0, "", True
         done = subprocess.run(command, cwd=directory, capture_output=True, text=True)
-        return file, done.returncode, done.stderr
+        if done.returncode == 0 and key:
+            (passed_before / key).touch()
+        return file, done.returncode, done.stderr, False
 
     failures = 0
+    remembered = 0
     jobs = int(os.environ.get("TRAVALTO_JOBS", os.cpu_count() or 1))
     with ThreadPoolExecutor(max_workers=jobs) as pool:
-        for file, code, errors in pool.map(check, sorted(units.items())):
+        for file, code, errors, known in pool.map(check, sorted(units.items())):
+            remembered += known
             if code != 0:
                 failures += 1
                 print(f"FAILED {file}\n{errors}", file=sys.stderr)
     print(f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile"
-          f" ({len(skipped)} more compiled by the Windows build)" if skipped else
-          f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile")
+          f" ({remembered} as they did before; {len(skipped)} more compiled by the Windows build)")
     return 1 if failures else 0
 
 
