@@ -198,7 +198,7 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
     took.start();
     const QVariant done = run_until_done(page, flood_of(100000));
     const double seconds = took.elapsed() / 1000.0;
-    const qint64 heap_peak_seen = heap_in_use_kib();
+    const qint64 heap_at_end = heap_in_use_kib();
     const qint64 after = resident_kib();
 
     EXPECT_EQ(done.toString(), QStringLiteral("100000,100000"));
@@ -218,7 +218,7 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
                 "%lld KiB at the end, %lld KiB once the allocator gave back its free pages\n",
                 seconds, latency.percentile(0.5), latency.percentile(0.99), latency.percentile(1.0),
                 latency.samples(), static_cast<long long>(heap_before),
-                static_cast<long long>(heap_peak_seen), static_cast<long long>(heap_after),
+                static_cast<long long>(heap_at_end), static_cast<long long>(heap_after),
                 static_cast<long long>(heap_after - heap_before), static_cast<long long>(before),
                 static_cast<long long>(after), static_cast<long long>(trimmed));
     EXPECT_TRUE(heap_came_back) << heap_after - heap_before << " KiB more than before the flood";
