@@ -21,9 +21,7 @@ AppContext build_app_context(AppConfig config) {
     AppContext context;
     context.config = std::move(config);
     context.assets.emplace(QStringLiteral("/index.html"), std::move(page));
-    context.icon = QImage(QStringLiteral(":/icons/icon.png"))
-                       .convertToFormat(QImage::Format_RGBA8888)
-                       .scaled(32, 32);
+    context.icon_png = read_resource(QStringLiteral(":/icons/icon.png"));
     return context;
 }
 

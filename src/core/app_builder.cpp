@@ -62,8 +62,8 @@ Result<std::unique_ptr<Application>> AppBuilder::build(int& argc, char** argv, A
     // title is given whole by its spec.
     auto qt = std::make_unique<QApplication>(argc, argv);
     qt->setQuitOnLastWindowClosed(false); // the shell ends the loop when its last window closes
-    if (!context.icon.isNull()) {
-        qt->setWindowIcon(QIcon(QPixmap::fromImage(context.icon)));
+    if (QPixmap icon; icon.loadFromData(context.icon_png, "PNG")) {
+        qt->setWindowIcon(QIcon(icon));
     }
 
     auto shell = std::make_unique<Shell>(std::move(context), std::move(commands_));

@@ -5,7 +5,6 @@
 #include "core/network_access.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 #include <map>
@@ -20,7 +19,9 @@ using AssetTable = std::map<QString, QByteArray>;
 struct AppContext {
     AppConfig config;
     AssetTable assets;
-    QImage icon; // 32 x 32 RGBA, the window and tray picture
+    // The window and tray picture, a 32 x 32 PNG. It is decoded on the main thread: the context
+    // is built on a short-lived thread, which must not run Qt code that keeps thread-local state.
+    QByteArray icon_png;
     // Time and the update servers' client; empty: the system's clock, a plain client.
     std::shared_ptr<Clock> clock;
     NetworkAccess network;

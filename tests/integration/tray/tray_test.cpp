@@ -15,6 +15,8 @@
 #include "tray/tray_registry.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -391,8 +393,11 @@ TEST(Reveal, WithoutAMainWindowDoesNothing) {
 int main(int argc, char** argv) {
     travalto::test::ShellTestSetup setup;
     setup.context = travalto::test::blank_page_context(QStringLiteral("/page.html"));
-    setup.context.icon = QImage(32, 32, QImage::Format_ARGB32);
-    setup.context.icon.fill(travalto::icon_colour);
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(travalto::icon_colour);
+    QBuffer png(&setup.context.icon_png);
+    png.open(QIODevice::WriteOnly);
+    icon.save(&png, "PNG");
     setup.commands = travalto::program_commands();
     QProcess host;
     setup.prepare = [&host](travalto::Application& app) -> travalto::Result<void> {
