@@ -33,7 +33,7 @@ public:
         const std::lock_guard lock(mutex_);
         if (phase == "before") {
             // Cold as far as the page can make it: the last popup's own renderer has exited.
-            if (!ChromiumSession::wait_until_gone(started_for_last_, 20s)) {
+            if (!ProcessSession::wait_until_gone(started_for_last_, 20s)) {
                 ++still_running_;
             }
             before_ = session_.renderers();
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    const ChromiumSession session_;
+    const ProcessSession session_;
     mutable std::mutex mutex_;
     std::set<pid_t> before_;
     std::set<pid_t> started_for_last_;

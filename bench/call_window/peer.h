@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chromium_session.h"
 #include "common/result.h"
+#include "process_session.h"
 
 #include <sys/types.h>
 
@@ -63,7 +63,7 @@ private:
     FloatingServer& server_;
     std::string chromium_;
     std::filesystem::path dir_;
-    std::optional<ChromiumSession> session_;
+    std::optional<ProcessSession> session_;
     std::shared_ptr<RendererWatch> watch_;
     bool exited_ = false;
 };

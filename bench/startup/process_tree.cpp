@@ -23,6 +23,13 @@ namespace travalto::bench {
 
 namespace {
 
+void reap() {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+} // namespace
+
 long pss_kib(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string key;
@@ -36,13 +43,6 @@ long pss_kib(pid_t pid) {
     }
     return 0;
 }
-
-void reap() {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-}
-
-} // namespace
 
 long ticks_per_second() {
     return sysconf(_SC_CLK_TCK);
@@ -191,6 +191,30 @@ std::vector<Member> descendants() {
         }
     }
     return members;
+}
+
+int open_fds(pid_t pid) {
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+int threads(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    int value = 0;
+    while (file >> key) {
+        if (key == "Threads:") {
+            file >> value;
+            return value;
+        }
+        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
 }
 
 void kill_descendants() {

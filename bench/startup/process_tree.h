@@ -53,6 +53,11 @@ std::string process_kind(pid_t pid);
 // Every living descendant of this process, with its proportional set size.
 std::vector<Member> descendants();
 
+// Proportional set size, open file descriptors and threads of a process (0 once it is gone).
+long pss_kib(pid_t pid);
+int open_fds(pid_t pid);
+int threads(pid_t pid);
+
 // Kills every descendant and waits until all are gone and reaped.
 void kill_descendants();
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QNetworkAccessManager>
+#include "support/devtools.h"
+
 #include <QProcessEnvironment>
 #include <QString>
-#include <QWebSocket>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <map>
-#include <optional>
 
 namespace travalto::test {
 
@@ -17,7 +14,6 @@ namespace travalto::test {
 // QTWEBENGINE_REMOTE_DEBUGGING set to a port; the program itself reads nothing of it.
 class DevToolsProbe {
 public:
-    // Picks a port no one listens on, outside the range the system hands out itself.
     DevToolsProbe();
     DevToolsProbe(const DevToolsProbe&) = delete;
     DevToolsProbe& operator=(const DevToolsProbe&) = delete;
@@ -30,19 +26,17 @@ public:
     bool wait_for_focus(const QString& element_id,
                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+    DevToolsEndpoint& endpoint() { return endpoint_; }
+
 private:
     // The value of a JavaScript expression in the program's local page; nullopt while
     // the endpoint, the page or its answer is not there yet.
     std::optional<nlohmann::json> evaluate(const QString& expression,
                                            std::chrono::milliseconds timeout);
     bool connect_to_page(std::chrono::milliseconds timeout);
-    std::optional<nlohmann::json> ask(const QString& expression, std::chrono::milliseconds timeout);
 
-    quint16 port_ = 0;
-    QNetworkAccessManager network_;
-    QWebSocket socket_;
-    int next_id_ = 1;
-    std::map<int, nlohmann::json> answers_;
+    DevToolsEndpoint endpoint_;
+    DevToolsPage page_;
 };
 
 } // namespace travalto::test

@@ -10,7 +10,7 @@ export default [
   {
     // Scripts injected into the program's pages: plain browser scripts, each one function
     // expression.
-    files: ['src/**/scripts/*.js'],
+    files: ['src/**/scripts/*.js', 'bench/**/*.js'],
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: 'script',

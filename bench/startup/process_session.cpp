@@ -1,4 +1,4 @@
-#include "chromium_session.h"
+#include "process_session.h"
 
 #include "process_tree.h"
 
@@ -29,12 +29,16 @@ bool alive(pid_t pid) {
 
 } // namespace
 
-bool ChromiumSession::contains(pid_t pid) const {
+std::vector<pid_t> ProcessSession::members() const {
+    return session_members(leader_);
+}
+
+bool ProcessSession::contains(pid_t pid) const {
     const auto stat = process_stat(pid);
     return stat && stat->session == leader_;
 }
 
-std::set<pid_t> ChromiumSession::renderers() const {
+std::set<pid_t> ProcessSession::renderers() const {
     std::set<pid_t> found;
     for (const pid_t pid : session_members(leader_)) {
         if (process_kind(pid) == "renderer") {
@@ -44,8 +48,8 @@ std::set<pid_t> ChromiumSession::renderers() const {
     return found;
 }
 
-bool ChromiumSession::wait_until_gone(const std::set<pid_t>& pids,
-                                      std::chrono::milliseconds timeout) {
+bool ProcessSession::wait_until_gone(const std::set<pid_t>& pids,
+                                     std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::any_of(pids.begin(), pids.end(), alive)) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -56,7 +60,7 @@ bool ChromiumSession::wait_until_gone(const std::set<pid_t>& pids,
     return true;
 }
 
-void ChromiumSession::kill_all() {
+void ProcessSession::kill_all() {
     for (int round = 0; round < 500; ++round) {
         waitpid(leader_, nullptr, WNOHANG);
         const auto members = session_members(leader_);

@@ -4,18 +4,21 @@
 
 #include <chrono>
 #include <set>
+#include <vector>
 
 namespace travalto::bench {
 
 // The processes of a browser started in a session of its own (spawn() calls setsid()): every
 // member of that session, whoever became its parent after a helper detached itself.
-class ChromiumSession {
+class ProcessSession {
 public:
-    explicit ChromiumSession(pid_t leader)
+    explicit ProcessSession(pid_t leader)
         : leader_(leader) {}
 
     pid_t leader() const { return leader_; }
     bool contains(pid_t pid) const;
+    // Every living member.
+    std::vector<pid_t> members() const;
     // Living members started with `--type=renderer`.
     std::set<pid_t> renderers() const;
     // True once none of these processes is alive any more; false when the time ran out.

@@ -1,0 +1,242 @@
+// A working day compressed, lived by the program and by Chromium in app mode against the
+// server double: call windows opened and closed, reloads, sign-outs and sign-ins, the main
+// window minimised and restored, update checks. Every 10 % of the day it weighs both (PSS,
+// file descriptors, threads, renderer processes); then the CPU time of an idle stretch.
+// Run it inside tests/support/x11-session.
+#include "chromium_contender.h"
+#include "day_plan.h"
+#include "process_tree.h"
+#include "travalto_contender.h"
+
+#include "support/demo_server.h"
+#include "support/wait.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+namespace travalto::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    DayPlan plan;
+    std::chrono::seconds idle = 60s;
+    bool peer = true;
+    std::string chromium = "/usr/bin/chromium";
+};
+
+struct Sample {
+    int percent = 0;
+    double elapsed_s = 0;
+    Footprint footprint;
+};
+
+struct DayResult {
+    std::string name;
+    std::vector<Sample> samples;
+    double idle_cpu_ms = -1;
+};
+
+double ticks_to_ms(long long ticks) {
+    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(ticks_per_second());
+}
+
+Result<void> step(Contender& contender, const Steps& steps) {
+    if (steps.reload) {
+        if (auto done = contender.reload(); !done) {
+            return done;
+        }
+    }
+    if (steps.sign_in && contender.signs_in()) {
+        if (auto done = contender.sign_out_and_in(); !done) {
+            return done;
+        }
+    }
+    if (steps.minimise) {
+        if (auto done = contender.minimise_and_restore(); !done) {
+            return done;
+        }
+    }
+    if (steps.update_check && contender.checks_updates()) {
+        if (auto done = contender.check_for_updates(); !done) {
+            return done;
+        }
+    }
+    return {};
+}
+
+// Lets the event loop run for a while: the DevTools answers come through it.
+void idle_for(std::chrono::milliseconds time) {
+    test::wait_until([] { return false; }, time);
+}
+
+Result<DayResult> live_day(Contender& contender, const Options& options) {
+    DayResult result;
+    result.name = contender.name();
+    const auto begun = Clock::now();
+    if (auto started = contender.start(); !started) {
+        return started.failure();
+    }
+    const auto sample = [&](int percent) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
+        result.samples.push_back({percent, elapsed, contender.footprint()});
+        const Footprint& f = result.samples.back().footprint;
+        std::printf("  %-9s %3d %%  %7.0f s  PSS %7.1f MiB  fds %4d  threads %4d  renderers %2d  "
+                    "processes %2d\n",
+                    contender.name().c_str(), percent, elapsed, f.pss_mib, f.fds, f.threads,
+                    f.renderers, f.processes);
+        std::fflush(stdout);
+    };
+    sample(0);
+    const DayPlan& plan = options.plan;
+    for (int cycle = 1; cycle <= plan.cycles; ++cycle) {
+        if (auto cycled = contender.call_cycle(); !cycled) {
+            return fail(cycled.error() + " (cycle " + std::to_string(cycle) + ")");
+        }
+        const Steps steps = steps_after(plan, cycle);
+        if (auto done = step(contender, steps); !done) {
+            return fail(done.error() + " (cycle " + std::to_string(cycle) + ")");
+        }
+        if (steps.sample) {
+            sample(static_cast<int>(static_cast<long long>(cycle) * 100 / plan.cycles));
+        }
+    }
+    const long long before = contender.footprint().cpu_ticks;
+    idle_for(options.idle);
+    result.idle_cpu_ms = ticks_to_ms(contender.footprint().cpu_ticks - before);
+    contender.stop();
+    return result;
+}
+
+// Growth after the first tenth of the day: the largest value later against the one then.
+template <class Field> double growth(const DayResult& day, Field field) {
+    const auto first = std::find_if(day.samples.begin(), day.samples.end(),
+                                    [](const Sample& s) { return s.percent >= 10; });
+    if (first == day.samples.end()) {
+        return 0;
+    }
+    double peak = field(first->footprint);
+    for (auto s = first; s != day.samples.end(); ++s) {
+        peak = std::max(peak, field(s->footprint));
+    }
+    return peak - field(first->footprint);
+}
+
+void print_summary(const std::vector<DayResult>& days) {
+    std::printf("\n%-44s", "after the first 10 % of the day");
+    for (const DayResult& day : days) {
+        std::printf(" %14s", day.name.c_str());
+    }
+    std::printf(" %s\n", "goal (travalto)");
+    const auto row = [&](const char* what, const char* format, auto value, const char* goal) {
+        std::printf("%-44s", what);
+        for (const DayResult& day : days) {
+            std::printf(format, value(day));
+        }
+        std::printf(" %s\n", goal);
+    };
+    const auto pss_growth = [](const DayResult& day) {
+        const double grown = growth(day, [](const Footprint& f) { return f.pss_mib; });
+        const auto first = std::find_if(day.samples.begin(), day.samples.end(),
+                                        [](const Sample& s) { return s.percent >= 10; });
+        return first == day.samples.end() ? 0.0 : 100.0 * grown / first->footprint.pss_mib;
+    };
+    row("PSS: largest growth (%)", " %14.1f", pss_growth, "<= 5");
+    row(
+        "file descriptors: largest growth", " %14.0f",
+        [](const DayResult& d) {
+            return growth(d, [](const Footprint& f) { return 1.0 * f.fds; });
+        },
+        "0");
+    row(
+        "threads: largest growth", " %14.0f",
+        [](const DayResult& d) {
+            return growth(d, [](const Footprint& f) { return 1.0 * f.threads; });
+        },
+        "0");
+    row(
+        "renderer processes: largest growth", " %14.0f",
+        [](const DayResult& d) {
+            return growth(d, [](const Footprint& f) { return 1.0 * f.renderers; });
+        },
+        "0");
+    row(
+        "CPU time over the idle stretch (ms)", " %14.0f",
+        [](const DayResult& d) { return d.idle_cpu_ms; }, "<= chromium's");
+    std::fflush(stdout);
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::string value = i + 1 < argc ? argv[i + 1] : "";
+        if (arg == "--no-peer") {
+            options.peer = false;
+        } else if (arg == "--chromium" && !value.empty()) {
+            options.chromium = value;
+            ++i;
+        } else if (arg == "--idle-s" && !value.empty()) {
+            options.idle = std::chrono::seconds(std::atoi(value.c_str()));
+            ++i;
+        } else if (set_plan_option(options.plan, arg, value)) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+int run(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::cerr << "usage: workday_bench [--cycles N] [--reloads N] [--sign-ins N] "
+                     "[--minimises N] [--update-every N] [--idle-s S] [--no-peer] "
+                     "[--chromium PATH]\n";
+        return 2;
+    }
+    int qt_argc = 1;
+    QGuiApplication app(qt_argc, argv);
+    adopt_orphans();
+    test::DemoServer server;
+    if (!test::start_for_program(server)) {
+        return 1;
+    }
+    const DayPlan& plan = options.plan;
+    std::printf("a day: %d call cycles (incoming call, then call in progress), %d reloads, %d "
+                "sign-out/sign-in, %d minimise/restore, an update check every %d cycles; idle "
+                "%lld s at the end\n",
+                plan.cycles, plan.reloads, plan.sign_ins, plan.minimises, plan.update_every,
+                static_cast<long long>(options.idle.count()));
+    std::vector<std::unique_ptr<Contender>> contenders;
+    contenders.push_back(std::make_unique<TravaltoContender>(server));
+    if (options.peer) {
+        contenders.push_back(
+            std::make_unique<ChromiumContender>(server.origin(), options.chromium));
+    }
+    std::vector<DayResult> days;
+    for (const auto& contender : contenders) {
+        auto day = live_day(*contender, options);
+        if (!day) {
+            std::cerr << day.error() << "\n";
+            return 1;
+        }
+        days.push_back(std::move(*day));
+    }
+    print_summary(days);
+    return 0;
+}
+
+} // namespace
+} // namespace travalto::bench
+
+int main(int argc, char** argv) {
+    return travalto::bench::run(argc, argv);
+}
