@@ -8,6 +8,7 @@
 #include "process_tree.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
+#include "summary.h"
 
 #include "app/program_commands.h"
 #include "calls/spare_call_page.h"
@@ -258,9 +259,14 @@ void print_against_peer(const std::map<QString, Series>& program, const PeerResu
         row("chromium: window.open() -> response end", response_end);
         row("chromium: window.open() -> load event end", load_event_end);
         if (!travalto.empty() && !load_event_end.empty()) {
+            const double ratio = percentile(travalto, 0.5) / percentile(load_event_end, 0.5);
             std::printf("  ratio travalto / chromium, load event end: p50 %.2f x, p95 %.2f x\n",
-                        percentile(travalto, 0.5) / percentile(load_event_end, 0.5),
-                        percentile(travalto, 0.95) / percentile(load_event_end, 0.95));
+                        ratio, percentile(travalto, 0.95) / percentile(load_event_end, 0.95));
+            add_summary_row({"call windows",
+                             kind->label.toStdString() + ": p50 to the load event (ms)",
+                             figure_text(percentile(travalto, 0.5), 1),
+                             figure_text(percentile(load_event_end, 0.5), 1), figure_text(ratio, 2),
+                             "<= 0.50"});
         }
         std::printf("  chromium renderer processes: %.0f before an open, %.0f while the popup is "
                     "open (p50); a renderer of the popup's own in %d of %zu opens\n",
@@ -335,8 +341,10 @@ public:
         }
         for (const auto& member : descendants()) {
             if (member.pid == spare->renderer_pid()) {
-                std::printf("\nspare call page: its renderer's PSS %.1f MiB\n",
-                            static_cast<double>(member.pss_kib) / 1024.0);
+                const double mib = static_cast<double>(member.pss_kib) / 1024.0;
+                std::printf("\nspare call page: its renderer's PSS %.1f MiB\n", mib);
+                add_summary_row({"call windows", "the spare call page's renderer, PSS (MiB)",
+                                 figure_text(mib, 1), "-", "-", "-"});
             }
         }
     }

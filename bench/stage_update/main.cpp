@@ -6,6 +6,7 @@
 // Every measured staging runs in a child process of its own (this program
 // with --child), so that its peak RSS growth is its own.
 #include "config/app_config.h"
+#include "summary.h"
 #include "update/update_channel.h"
 
 #include <QCoreApplication>
@@ -391,11 +392,20 @@ int run_parent(const std::vector<int>& sizes, int runs, const fs::path& work) {
     for (const Row& row : rows) {
         const double ours = median(row.ours_ms) / 1000;
         const double peer = median(row.peer_ms) / 1000;
+        const double ratio = peer > 0 ? ours / peer : 0.0;
         std::printf("| %4d MB | %s  | %9.2f | %6.2f | %9.2fx | %25.1f (%6.1f) | %15.1f |\n",
-                    row.megabytes, row.kind, ours, peer, peer > 0 ? ours / peer : 0.0,
+                    row.megabytes, row.kind, ours, peer, ratio,
                     static_cast<double>(median(row.ours_rss)) / 1024,
                     static_cast<double>(median(row.ours_anon)) / 1024,
                     static_cast<double>(median(row.peer_rss)) / 1024);
+        const std::string name = std::to_string(row.megabytes) + " MB, " + row.kind + ": ";
+        const bool goal = std::string(row.kind) == "ED";
+        add_summary_row({"staging an update", name + "time (s)", figure_text(ours, 2),
+                         figure_text(peer, 2), figure_text(ratio, 2), goal ? "<= 1.10" : "-"});
+        add_summary_row({"staging an update", name + "peak RSS growth (MB)",
+                         figure_text(static_cast<double>(median(row.ours_rss)) / 1024, 1),
+                         figure_text(static_cast<double>(median(row.peer_rss)) / 1024, 1), "-",
+                         goal ? "travalto <= 32" : "-"});
     }
     return 0;
 }

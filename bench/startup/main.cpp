@@ -4,6 +4,7 @@
 // and the CPU time spent idle with the CRM shown. Run it inside tests/support/x11-session.
 #include "crm_server.h"
 #include "process_tree.h"
+#include "summary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -192,7 +193,9 @@ struct Row {
     double goal = 0; // ratio goal, 0 for none
 };
 
-void print_row(const Row& row, const Contender& ours, const Contender& peer) {
+// `bench`: the summary table's name for the row; empty for a row of detail.
+void print_row(const std::string& bench, const Row& row, const Contender& ours,
+               const Contender& peer) {
     const auto our_values = pick(ours, row.get);
     const auto peer_values = pick(peer, row.get);
     const double our = median(our_values);
@@ -200,14 +203,24 @@ void print_row(const Row& row, const Contender& ours, const Contender& peer) {
     std::printf("%-38s %9s %-11s %9s %-11s", row.figure.c_str(),
                 our_values.empty() ? "-" : fmt(our).c_str(), spread(our_values).c_str(),
                 peer_values.empty() ? "-" : fmt(theirs).c_str(), spread(peer_values).c_str());
+    SummaryRow summary{bench,
+                       row.figure,
+                       our_values.empty() ? "-" : fmt(our),
+                       peer_values.empty() ? "-" : fmt(theirs),
+                       "-",
+                       row.goal > 0 ? "<= " + fmt(row.goal, 2) : "-"};
     if (!our_values.empty() && !peer_values.empty() && theirs > 0) {
         const double ratio = our / theirs;
+        summary.ratio = fmt(ratio, 2);
         std::printf(" %6s", fmt(ratio, 2).c_str());
         if (row.goal > 0) {
             std::printf("  <= %.2f %s", row.goal, ratio <= row.goal ? "met" : "NOT met");
         }
     }
     std::printf("\n");
+    if (!bench.empty()) {
+        add_summary_row(summary);
+    }
 }
 
 std::function<std::optional<double>(const Sample&)> first_start(std::string kind) {
@@ -225,31 +238,35 @@ void print_table(const Contender& ours, const Contender& peer, const Options& op
     std::printf("%-38s %21s %21s %6s\n", "figure", ours.name.c_str(), peer.name.c_str(), "ratio");
     const auto milestone = [](const Sample& s) { return std::optional(s.milestone_ms); };
     const auto pss = [](const Sample& s) { return std::optional(s.pss_mib); };
+    const std::string bench = options.crm ? "startup, CRM shown" : "startup, sign-in page";
     if (options.crm) {
-        print_row({"spawn -> CRM page request (ms)", milestone}, ours, peer);
-        print_row({"PSS of the process tree (MiB)", pss, 0.6}, ours, peer);
+        print_row(bench, {"spawn -> CRM page request (ms)", milestone}, ours, peer);
+        print_row(bench, {"PSS of the process tree (MiB)", pss, 0.6}, ours, peer);
         if (options.idle.count() > 0) {
-            print_row({"CPU time idle over " + std::to_string(options.idle.count()) + " s (ms)",
+            print_row(bench,
+                      {"CPU time idle over " + std::to_string(options.idle.count()) + " s (ms)",
                        [](const Sample& s) { return std::optional(s.idle_cpu_ms); }, 1.0},
                       ours, peer);
         }
     } else {
-        print_row({"spawn -> session check (ms)", milestone, 0.5}, ours, peer);
-        print_row({"PSS of the process tree (MiB)", pss, 0.55}, ours, peer);
+        print_row(bench, {"spawn -> session check (ms)", milestone, 0.35}, ours, peer);
+        print_row(bench, {"PSS of the process tree (MiB)", pss, 0.45}, ours, peer);
     }
     if (!options.breakdown) {
         return;
     }
     std::printf("\nPhases, ms from the spawn (process starts: %ld ms resolution)\n",
                 1000 / ticks_per_second());
-    print_row({"  zygote started", first_start("zygote")}, ours, peer);
-    print_row({"  GPU process started", first_start("gpu-process")}, ours, peer);
-    print_row({"  first renderer started", first_start("renderer")}, ours, peer);
+    print_row({}, {"  zygote started", first_start("zygote")}, ours, peer);
+    print_row({}, {"  GPU process started", first_start("gpu-process")}, ours, peer);
+    print_row({}, {"  first renderer started", first_start("renderer")}, ours, peer);
     print_row(
+        {},
         {"  sign-in page requested",
          [](const Sample& s) { return s.page_ms < 0 ? std::nullopt : std::optional(s.page_ms); }},
         ours, peer);
-    print_row({options.crm ? "  CRM page requested" : "  session check", milestone}, ours, peer);
+    print_row({}, {options.crm ? "  CRM page requested" : "  session check", milestone}, ours,
+              peer);
 }
 
 void print_breakdown(const Contender& c) {

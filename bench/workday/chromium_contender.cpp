@@ -19,6 +19,10 @@ ChromiumContender::ChromiumContender(const std::string& origin, std::string chro
     : Contender("chromium", QString::fromStdString(origin))
     , chromium_(std::move(chromium)) {}
 
+ChromiumContender::~ChromiumContender() {
+    stop(); // before its profile goes
+}
+
 Result<void> ChromiumContender::start() {
     const quint16 port = test::unused_local_port();
     const std::string crm = origin().toStdString() + "/travalto/";
@@ -53,9 +57,10 @@ Result<void> ChromiumContender::start() {
 
 Result<void> ChromiumContender::account(const QString& action, const QString& body) {
     const auto posted =
-        main_page(QStringLiteral("fetch('/travalto/api.php?action=%1', {method: 'POST', headers: "
-                                 "{'Content-Type': 'application/json'}, body: JSON.stringify(%2)})"
-                                 ".then(answer => { location.reload(); return answer.ok; })")
+        main_page(QStringLiteral(
+                      "fetch('/travalto/api.php?action=%1', {method: 'POST', headers: "
+                      "{'Content-Type': 'application/json'}, body: JSON.stringify(%2)})"
+                      ".then(answer => { setTimeout(() => location.reload()); return answer.ok; })")
                       .arg(action, body),
                   10s);
     if (posted != nlohmann::json(true)) {

@@ -12,6 +12,7 @@ namespace travalto::bench {
 class ChromiumContender : public Contender {
 public:
     ChromiumContender(const std::string& origin, std::string chromium);
+    ~ChromiumContender() override;
 
     Result<void> start() override;
     Result<void> call_cycle() override;

@@ -106,9 +106,16 @@ Result<void> Contender::reload() {
 
 Result<void> Contender::minimise_and_restore() {
     if (window_.isEmpty()) {
-        // Between two calls the main window is the shell's only visible one.
-        const QStringList windows =
-            test::search_windows({QStringLiteral("--pid"), QString::number(session_->leader())});
+        // Between two calls the main window is the shell's only visible one, once the last
+        // call window is unmapped.
+        QStringList windows;
+        test::wait_until(
+            [&] {
+                windows = test::search_windows(
+                    {QStringLiteral("--pid"), QString::number(session_->leader())});
+                return windows.size() == 1;
+            },
+            10s);
         if (windows.size() != 1) {
             return fail(name_ + ": " + std::to_string(windows.size()) + " visible windows, not 1");
         }

@@ -6,6 +6,7 @@
 #include "chromium_contender.h"
 #include "day_plan.h"
 #include "process_tree.h"
+#include "summary.h"
 #include "travalto_contender.h"
 
 #include "support/demo_server.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -28,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     DayPlan plan;
     std::chrono::seconds idle = 60s;
+    std::chrono::seconds settle = 5s; // before each sample
     bool peer = true;
     std::string chromium = "/usr/bin/chromium";
 };
@@ -38,36 +41,43 @@ struct Sample {
     Footprint footprint;
 };
 
+// The steps a contender went through, counted as they succeed.
+struct Done {
+    int cycles = 0, reloads = 0, sign_ins = 0, minimises = 0, update_checks = 0;
+};
+
 struct DayResult {
     std::string name;
     std::vector<Sample> samples;
     double idle_cpu_ms = -1;
+    Done done;
 };
 
 double ticks_to_ms(long long ticks) {
     return static_cast<double>(ticks) * 1000.0 / static_cast<double>(ticks_per_second());
 }
 
-Result<void> step(Contender& contender, const Steps& steps) {
-    if (steps.reload) {
-        if (auto done = contender.reload(); !done) {
-            return done;
+Result<void> step(Contender& contender, const Steps& steps, Done& done) {
+    struct Due {
+        bool due;
+        int& count;
+        std::function<Result<void>()> action;
+    };
+    const Due all[] = {
+        {steps.reload, done.reloads, [&] { return contender.reload(); }},
+        {steps.sign_in && contender.signs_in(), done.sign_ins,
+         [&] { return contender.sign_out_and_in(); }},
+        {steps.minimise, done.minimises, [&] { return contender.minimise_and_restore(); }},
+        {steps.update_check && contender.checks_updates(), done.update_checks,
+         [&] { return contender.check_for_updates(); }}};
+    for (const Due& one : all) {
+        if (!one.due) {
+            continue;
         }
-    }
-    if (steps.sign_in && contender.signs_in()) {
-        if (auto done = contender.sign_out_and_in(); !done) {
-            return done;
+        if (auto outcome = one.action(); !outcome) {
+            return outcome;
         }
-    }
-    if (steps.minimise) {
-        if (auto done = contender.minimise_and_restore(); !done) {
-            return done;
-        }
-    }
-    if (steps.update_check && contender.checks_updates()) {
-        if (auto done = contender.check_for_updates(); !done) {
-            return done;
-        }
+        ++one.count;
     }
     return {};
 }
@@ -75,6 +85,24 @@ Result<void> step(Contender& contender, const Steps& steps) {
 // Lets the event loop run for a while: the DevTools answers come through it.
 void idle_for(std::chrono::milliseconds time) {
     test::wait_until([] { return false; }, time);
+}
+
+// What stays once the day's work has settled: after `settle` idle, the least of each figure over
+// five readings a second apart, so that a thread or a descriptor still in flight from the last
+// step does not count as growth.
+Footprint settled_footprint(const Contender& contender, const Options& options) {
+    idle_for(options.settle);
+    Footprint floor = contender.footprint();
+    for (int reading = 1; reading < 5; ++reading) {
+        idle_for(1s);
+        const Footprint now = contender.footprint();
+        floor.pss_mib = std::min(floor.pss_mib, now.pss_mib);
+        floor.fds = std::min(floor.fds, now.fds);
+        floor.threads = std::min(floor.threads, now.threads);
+        floor.renderers = std::min(floor.renderers, now.renderers);
+        floor.processes = std::min(floor.processes, now.processes);
+    }
+    return floor;
 }
 
 Result<DayResult> live_day(Contender& contender, const Options& options) {
@@ -86,7 +114,7 @@ Result<DayResult> live_day(Contender& contender, const Options& options) {
     }
     const auto sample = [&](int percent) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
-        result.samples.push_back({percent, elapsed, contender.footprint()});
+        result.samples.push_back({percent, elapsed, settled_footprint(contender, options)});
         const Footprint& f = result.samples.back().footprint;
         std::printf("  %-9s %3d %%  %7.0f s  PSS %7.1f MiB  fds %4d  threads %4d  renderers %2d  "
                     "processes %2d\n",
@@ -101,8 +129,9 @@ Result<DayResult> live_day(Contender& contender, const Options& options) {
             return fail(cycled.error() + " (cycle " + std::to_string(cycle) + ")");
         }
         const Steps steps = steps_after(plan, cycle);
-        if (auto done = step(contender, steps); !done) {
-            return fail(done.error() + " (cycle " + std::to_string(cycle) + ")");
+        ++result.done.cycles;
+        if (auto stepped = step(contender, steps, result.done); !stepped) {
+            return fail(stepped.error() + " (cycle " + std::to_string(cycle) + ")");
         }
         if (steps.sample) {
             sample(static_cast<int>(static_cast<long long>(cycle) * 100 / plan.cycles));
@@ -112,6 +141,12 @@ Result<DayResult> live_day(Contender& contender, const Options& options) {
     idle_for(options.idle);
     result.idle_cpu_ms = ticks_to_ms(contender.footprint().cpu_ticks - before);
     contender.stop();
+    const Done& d = result.done;
+    std::printf(
+        "  %-9s done: %d call cycles, %d reloads, %d sign-out/sign-in, %d minimise/restore, "
+        "%d update checks; idle CPU %.0f ms\n",
+        contender.name().c_str(), d.cycles, d.reloads, d.sign_ins, d.minimises, d.update_checks,
+        result.idle_cpu_ms);
     return result;
 }
 
@@ -141,6 +176,10 @@ void print_summary(const std::vector<DayResult>& days) {
             std::printf(format, value(day));
         }
         std::printf(" %s\n", goal);
+        const int decimals = std::string(format).find(".1f") != std::string::npos ? 1 : 0;
+        add_summary_row({"working day", what, figure_text(value(days.front()), decimals),
+                         days.size() > 1 ? figure_text(value(days.back()), decimals) : "-", "-",
+                         goal});
     };
     const auto pss_growth = [](const DayResult& day) {
         const double grown = growth(day, [](const Footprint& f) { return f.pss_mib; });
@@ -182,6 +221,9 @@ bool parse(int argc, char** argv, Options& options) {
         } else if (arg == "--chromium" && !value.empty()) {
             options.chromium = value;
             ++i;
+        } else if (arg == "--settle-s" && !value.empty()) {
+            options.settle = std::chrono::seconds(std::atoi(value.c_str()));
+            ++i;
         } else if (arg == "--idle-s" && !value.empty()) {
             options.idle = std::chrono::seconds(std::atoi(value.c_str()));
             ++i;
@@ -198,7 +240,7 @@ int run(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: workday_bench [--cycles N] [--reloads N] [--sign-ins N] "
-                     "[--minimises N] [--update-every N] [--idle-s S] [--no-peer] "
+                     "[--minimises N] [--update-every N] [--settle-s S] [--idle-s S] [--no-peer] "
                      "[--chromium PATH]\n";
         return 2;
     }

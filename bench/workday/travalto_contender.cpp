@@ -55,8 +55,8 @@ Result<void> TravaltoContender::sign_in() {
 Result<void> TravaltoContender::sign_out_and_in() {
     const auto out = main_page(
         QStringLiteral("fetch('/travalto/api.php?action=logout', {method: 'POST', credentials: "
-                       "'include'}).then(answer => { location.href = '%1index.html'; "
-                       "return answer.ok; })")
+                       "'include'}).then(answer => { setTimeout(() => { location.href = "
+                       "'%1index.html'; }); return answer.ok; })")
             .arg(sign_in_page),
         10s);
     if (out != nlohmann::json(true)) {
