@@ -37,6 +37,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using travalto::bench::add_summary_row;
+using travalto::bench::figure_text;
 using Clock = std::chrono::steady_clock;
 using travalto::Result;
 
