@@ -29,6 +29,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,10 +189,9 @@ std::string self_path() {
 class Server {
 public:
     bool start(const fs::path& installer, const fs::path& state_dir) {
-        const std::string certs = CERTS_DIR;
-        if (std::system(
-                ("'" + std::string(CERTS_SCRIPT) + "' '" + certs + "/ca' '" + certs + "/certs'")
-                    .c_str()) != 0) {
+        std::ostringstream command;
+        command << "'" << CERTS_SCRIPT << "' '" << CERTS_DIR << "/ca' '" << CERTS_DIR << "/certs'";
+        if (std::system(command.str().c_str()) != 0) {
             return false;
         }
         int out[2];
@@ -203,8 +203,8 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            const std::string cert = certs + "/certs/cert.pem";
-            const std::string key = certs + "/certs/key.pem";
+            const std::string cert = CERTS_DIR "/certs/cert.pem";
+            const std::string key = CERTS_DIR "/certs/key.pem";
             execl(DEMO_SERVER, DEMO_SERVER, "--port", "0", "--cert", cert.c_str(), "--key",
                   key.c_str(), "--signing-key", SIGNING_KEY, "--installer", installer.c_str(),
                   "--state-dir", state_dir.c_str(), static_cast<char*>(nullptr));
@@ -400,11 +400,17 @@ int run_parent(const std::vector<int>& sizes, int runs, const fs::path& work) {
                     static_cast<double>(median(row.ours_rss)) / 1024,
                     static_cast<double>(median(row.ours_anon)) / 1024,
                     static_cast<double>(median(row.peer_rss)) / 1024);
-        const std::string name = std::to_string(row.megabytes) + " MB, " + row.kind + ": ";
-        const bool goal = std::string(row.kind) == "ED";
-        add_summary_row({"staging an update", name + "time (s)", figure_text(ours, 2),
+        // Formatted, not concatenated: at -O3 GCC 12's -Wrestrict misfires on string concatenation.
+        char time_figure[64];
+        char rss_figure[64];
+        std::snprintf(time_figure, sizeof time_figure, "%d MB, %s: time (s)", row.megabytes,
+                      row.kind);
+        std::snprintf(rss_figure, sizeof rss_figure, "%d MB, %s: peak RSS growth (MB)",
+                      row.megabytes, row.kind);
+        const bool goal = std::string_view(row.kind) == "ED";
+        add_summary_row({"staging an update", time_figure, figure_text(ours, 2),
                          figure_text(peer, 2), figure_text(ratio, 2), goal ? "<= 1.10" : "-"});
-        add_summary_row({"staging an update", name + "peak RSS growth (MB)",
+        add_summary_row({"staging an update", rss_figure,
                          figure_text(static_cast<double>(median(row.ours_rss)) / 1024, 1),
                          figure_text(static_cast<double>(median(row.peer_rss)) / 1024, 1), "-",
                          goal ? "travalto <= 32" : "-"});

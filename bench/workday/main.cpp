@@ -177,8 +177,12 @@ void print_summary(const std::vector<DayResult>& days) {
         }
         std::printf(" %s\n", goal);
         const int decimals = std::string(format).find(".1f") != std::string::npos ? 1 : 0;
+        const bool peer = days.size() > 1;
+        const bool ratio = peer && std::string(goal).find("chromium") != std::string::npos &&
+                           value(days.back()) > 0;
         add_summary_row({"working day", what, figure_text(value(days.front()), decimals),
-                         days.size() > 1 ? figure_text(value(days.back()), decimals) : "-", "-",
+                         peer ? figure_text(value(days.back()), decimals) : "-",
+                         ratio ? figure_text(value(days.front()) / value(days.back()), 2) : "-",
                          goal});
     };
     const auto pss_growth = [](const DayResult& day) {
