@@ -104,7 +104,7 @@ Result<void> Contender::reload() {
     return crm_shown();
 }
 
-Result<void> Contender::minimise_and_restore() {
+Result<QString> Contender::main_window() {
     if (window_.isEmpty()) {
         // Between two calls the main window is the shell's only visible one, once the last
         // call window is unmapped.
@@ -115,23 +115,39 @@ Result<void> Contender::minimise_and_restore() {
                     {QStringLiteral("--pid"), QString::number(session_->leader())});
                 return windows.size() == 1;
             },
-            10s);
+            30s);
         if (windows.size() != 1) {
             return fail(name_ + ": " + std::to_string(windows.size()) + " visible windows, not 1");
         }
         window_ = windows.front();
     }
-    test::run_tool(QStringLiteral("xdotool"),
-                   {QStringLiteral("windowminimize"), QStringLiteral("--sync"), window_});
-    if (!test::wait_until([&] { return minimised(window_); }, 10s)) {
-        return fail(name_ + ": the main window did not minimise");
+    return window_;
+}
+
+Result<void> Contender::bring_main_window_forward() {
+    const auto window = main_window();
+    if (!window) {
+        return window.failure();
     }
     test::run_tool(QStringLiteral("xdotool"),
-                   {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window_});
-    if (!test::wait_until([&] { return !minimised(window_); }, 10s)) {
-        return fail(name_ + ": the main window did not come back");
+                   {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window});
+    if (!test::wait_until([&] { return !minimised(*window); }, 10s)) {
+        return fail(name_ + ": the main window did not come forward");
     }
     return {};
+}
+
+Result<void> Contender::minimise_and_restore() {
+    const auto window = main_window();
+    if (!window) {
+        return window.failure();
+    }
+    test::run_tool(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowminimize"), QStringLiteral("--sync"), *window});
+    if (!test::wait_until([&] { return minimised(*window); }, 10s)) {
+        return fail(name_ + ": the main window did not minimise");
+    }
+    return bring_main_window_forward();
 }
 
 Footprint Contender::footprint() const {

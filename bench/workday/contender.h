@@ -62,11 +62,16 @@ protected:
                                             std::chrono::milliseconds timeout);
     // Connects to the main page: the first page whose address starts with `prefix`.
     Result<void> attach_main_page(const QString& prefix);
+    // The main window activated, as a user's click on it does: a call window may have had the
+    // focus last.
+    Result<void> bring_main_window_forward();
     // Waits until the main page shows the CRM with the session and runs the day's clock.
     Result<void> crm_shown();
     const QString& origin() const { return origin_; }
 
 private:
+    Result<QString> main_window();
+
     std::string name_;
     QString origin_;
     std::optional<ProcessSession> session_;

@@ -45,6 +45,9 @@ Result<void> TravaltoContender::start() {
 }
 
 Result<void> TravaltoContender::sign_in() {
+    if (auto forward = bring_main_window_forward(); !forward) {
+        return forward;
+    }
     if (!test::type_credentials(keys_, QStringLiteral("demo@travalto.fr"),
                                 QStringLiteral("travalto-demo"))) {
         return fail("travalto: the sign-in page did not take the keyboard");
