@@ -30,18 +30,33 @@ void reap() {
 
 } // namespace
 
-long pss_kib(pid_t pid) {
+namespace {
+
+// The fields of /proc/<pid>/smaps_rollup, in KiB.
+std::map<std::string, long> memory_rollup(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::map<std::string, long> fields;
     std::string key;
     long value = 0;
     while (file >> key) {
-        if (key == "Pss:") {
-            file >> value;
-            return value;
+        if (key.ends_with(':') && file >> value) {
+            fields[key] = value;
         }
+        file.clear();
         file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
-    return 0;
+    return fields;
+}
+
+} // namespace
+
+long pss_kib(pid_t pid) {
+    return memory_rollup(pid)["Pss:"];
+}
+
+long uss_kib(pid_t pid) {
+    auto fields = memory_rollup(pid);
+    return fields["Private_Clean:"] + fields["Private_Dirty:"];
 }
 
 long ticks_per_second() {

@@ -97,6 +97,7 @@ Footprint settled_footprint(const Contender& contender, const Options& options) 
         idle_for(1s);
         const Footprint now = contender.footprint();
         floor.pss_mib = std::min(floor.pss_mib, now.pss_mib);
+        floor.uss_mib = std::min(floor.uss_mib, now.uss_mib);
         floor.fds = std::min(floor.fds, now.fds);
         floor.threads = std::min(floor.threads, now.threads);
         floor.renderers = std::min(floor.renderers, now.renderers);
@@ -116,10 +117,10 @@ Result<DayResult> live_day(Contender& contender, const Options& options) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
         result.samples.push_back({percent, elapsed, settled_footprint(contender, options)});
         const Footprint& f = result.samples.back().footprint;
-        std::printf("  %-9s %3d %%  %7.0f s  PSS %7.1f MiB  fds %4d  threads %4d  renderers %2d  "
-                    "processes %2d\n",
-                    contender.name().c_str(), percent, elapsed, f.pss_mib, f.fds, f.threads,
-                    f.renderers, f.processes);
+        std::printf("  %-9s %3d %%  %7.0f s  PSS %7.1f MiB  USS %7.1f MiB  fds %4d  threads %4d  "
+                    "renderers %2d  processes %2d\n",
+                    contender.name().c_str(), percent, elapsed, f.pss_mib, f.uss_mib, f.fds,
+                    f.threads, f.renderers, f.processes);
         std::fflush(stdout);
     };
     sample(0);
@@ -185,13 +186,16 @@ void print_summary(const std::vector<DayResult>& days) {
                          ratio ? figure_text(value(days.front()) / value(days.back()), 2) : "-",
                          goal});
     };
-    const auto pss_growth = [](const DayResult& day) {
-        const double grown = growth(day, [](const Footprint& f) { return f.pss_mib; });
-        const auto first = std::find_if(day.samples.begin(), day.samples.end(),
-                                        [](const Sample& s) { return s.percent >= 10; });
-        return first == day.samples.end() ? 0.0 : 100.0 * grown / first->footprint.pss_mib;
+    const auto relative_growth = [](double Footprint::*field) {
+        return [field](const DayResult& day) {
+            const double grown = growth(day, [field](const Footprint& f) { return f.*field; });
+            const auto first = std::find_if(day.samples.begin(), day.samples.end(),
+                                            [](const Sample& s) { return s.percent >= 10; });
+            return first == day.samples.end() ? 0.0 : 100.0 * grown / first->footprint.*field;
+        };
     };
-    row("PSS: largest growth (%)", " %14.1f", pss_growth, "<= 5");
+    row("PSS: largest growth (%)", " %14.1f", relative_growth(&Footprint::pss_mib), "<= 5");
+    row("USS: largest growth (%)", " %14.1f", relative_growth(&Footprint::uss_mib), "-");
     row(
         "file descriptors: largest growth", " %14.0f",
         [](const DayResult& d) {
