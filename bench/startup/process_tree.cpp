@@ -54,9 +54,8 @@ long pss_kib(pid_t pid) {
     return memory_rollup(pid)["Pss:"];
 }
 
-long uss_kib(pid_t pid) {
-    auto fields = memory_rollup(pid);
-    return fields["Private_Clean:"] + fields["Private_Dirty:"];
+long anonymous_pss_kib(pid_t pid) {
+    return memory_rollup(pid)["Pss_Anon:"];
 }
 
 long ticks_per_second() {

@@ -53,11 +53,11 @@ std::string process_kind(pid_t pid);
 // Every living descendant of this process, with its proportional set size.
 std::vector<Member> descendants();
 
-// Proportional set size, unique set size (its private pages, which no other process shares and
-// so no other process changes), open file descriptors and threads of a process (0 once it is
-// gone).
+// Proportional set size; its anonymous part (heaps and stacks, shared only with the processes
+// of the same fork family, so no other program changes it as it does the libraries' pages);
+// open file descriptors and threads of a process (0 once it is gone).
 long pss_kib(pid_t pid);
-long uss_kib(pid_t pid);
+long anonymous_pss_kib(pid_t pid);
 int open_fds(pid_t pid);
 int threads(pid_t pid);
 

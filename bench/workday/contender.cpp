@@ -156,10 +156,10 @@ Footprint Contender::footprint() const {
         return sum;
     }
     long pss = 0;
-    long uss = 0;
+    long anonymous = 0;
     for (const pid_t pid : session_->members()) {
         pss += pss_kib(pid);
-        uss += uss_kib(pid);
+        anonymous += anonymous_pss_kib(pid);
         sum.fds += open_fds(pid);
         sum.threads += threads(pid);
         sum.renderers += process_kind(pid) == "renderer";
@@ -169,7 +169,7 @@ Footprint Contender::footprint() const {
         }
     }
     sum.pss_mib = static_cast<double>(pss) / 1024.0;
-    sum.uss_mib = static_cast<double>(uss) / 1024.0;
+    sum.anonymous_mib = static_cast<double>(anonymous) / 1024.0;
     return sum;
 }
 

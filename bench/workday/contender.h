@@ -16,7 +16,7 @@ namespace travalto::bench {
 // What a contender weighs at one moment: the sum over the processes of its session.
 struct Footprint {
     double pss_mib = 0;
-    double uss_mib = 0; // private pages only: what others mapping the same libraries leave alone
+    double anonymous_mib = 0; // the anonymous part of PSS: what no other program changes
     int fds = 0;
     int threads = 0;
     int renderers = 0;

@@ -97,7 +97,7 @@ Footprint settled_footprint(const Contender& contender, const Options& options) 
         idle_for(1s);
         const Footprint now = contender.footprint();
         floor.pss_mib = std::min(floor.pss_mib, now.pss_mib);
-        floor.uss_mib = std::min(floor.uss_mib, now.uss_mib);
+        floor.anonymous_mib = std::min(floor.anonymous_mib, now.anonymous_mib);
         floor.fds = std::min(floor.fds, now.fds);
         floor.threads = std::min(floor.threads, now.threads);
         floor.renderers = std::min(floor.renderers, now.renderers);
@@ -117,10 +117,11 @@ Result<DayResult> live_day(Contender& contender, const Options& options) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
         result.samples.push_back({percent, elapsed, settled_footprint(contender, options)});
         const Footprint& f = result.samples.back().footprint;
-        std::printf("  %-9s %3d %%  %7.0f s  PSS %7.1f MiB  USS %7.1f MiB  fds %4d  threads %4d  "
-                    "renderers %2d  processes %2d\n",
-                    contender.name().c_str(), percent, elapsed, f.pss_mib, f.uss_mib, f.fds,
-                    f.threads, f.renderers, f.processes);
+        std::printf(
+            "  %-9s %3d %%  %7.0f s  PSS %7.1f MiB (anonymous %6.1f)  fds %4d  threads %4d  "
+            "renderers %2d  processes %2d\n",
+            contender.name().c_str(), percent, elapsed, f.pss_mib, f.anonymous_mib, f.fds,
+            f.threads, f.renderers, f.processes);
         std::fflush(stdout);
     };
     sample(0);
@@ -195,7 +196,8 @@ void print_summary(const std::vector<DayResult>& days) {
         };
     };
     row("PSS: largest growth (%)", " %14.1f", relative_growth(&Footprint::pss_mib), "<= 5");
-    row("USS: largest growth (%)", " %14.1f", relative_growth(&Footprint::uss_mib), "-");
+    row("PSS, anonymous part: largest growth (%)", " %14.1f",
+        relative_growth(&Footprint::anonymous_mib), "-");
     row(
         "file descriptors: largest growth", " %14.0f",
         [](const DayResult& d) {
