@@ -12,7 +12,7 @@ struct DuplicateKey {
     std::string key;
 };
 
-bool is_digit(char c) {
+bool is_json_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -26,7 +26,7 @@ bool is_json_number(std::string_view token) {
     };
     const auto digits = [&] {
         const std::size_t start = at;
-        while (at < token.size() && is_digit(token[at])) {
+        while (at < token.size() && is_json_digit(token[at])) {
             ++at;
         }
         return at > start;
@@ -76,7 +76,7 @@ std::string write_huge_numbers_as_zero(std::string_view text, std::vector<HugeNu
                 at += text[at] == '\\' ? 2 : 1;
             }
             ++at;
-        } else if (text[at] == '-' || is_digit(text[at])) {
+        } else if (text[at] == '-' || is_json_digit(text[at])) {
             const std::string_view token =
                 text.substr(at, text.find_first_not_of("0123456789+-.eE", at) - at);
             if (may_exceed_a_double(token) && is_json_number(token) &&
