@@ -11,9 +11,9 @@ void add_summary_row(const SummaryRow& row) {
     if (!path || !*path) {
         return;
     }
-    std::ofstream(path, std::ios::app) << row.bench << '\t' << row.figure << '\t' << row.travalto
-                                       << '\t' << row.peer << '\t' << row.ratio << '\t' << row.goal
-                                       << '\n';
+    std::ofstream(path, std::ios::app)
+        << row.bench << '\t' << row.figure << '\t' << row.travalto << '\t' << row.peer << '\t'
+        << row.ratio << '\t' << row.goal << '\n';
 }
 
 std::string figure_text(double value, int decimals) {
