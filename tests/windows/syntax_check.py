@@ -19,6 +19,7 @@ user's cache folder).
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -90,6 +91,15 @@ def relative_unit(file: Path, build: Path, source_root: Path):
     return None
 
 
+def sources_of(file: Path):
+    """The translation unit itself, or, for a unity build's file (CMake's Unity/unity_*.cxx),
+    the sources it includes, each a unit of its own here with the unity file's options."""
+    if file.parent.name != "Unity" or not file.name.startswith("unity_"):
+        return [file]
+    included = re.findall(r'^#include "(.+)"$', file.read_text(), re.MULTILINE)
+    return [Path(path).resolve() for path in included]
+
+
 def compiled_for_real(windows_build: Path, source_root: Path):
     """The units that the Windows build compiled, named as relative_unit() names them."""
     entries = json.loads((windows_build / "compile_commands.json").read_text())
@@ -112,15 +122,15 @@ def main() -> int:
     units = {}
     all_units = {}
     for entry in entries:
-        file = Path(entry["file"]).resolve()
         arguments = entry.get("arguments") or shlex.split(entry["command"])
-        relative = relative_unit(file, build.resolve(), source_root)
-        if relative is None:
-            continue
-        all_units[file] = (entry["directory"], arguments)
-        if not in_windows_build(relative) or relative in skipped:
-            continue
-        units[file] = (entry["directory"], arguments)
+        for file in sources_of(Path(entry["file"]).resolve()):
+            relative = relative_unit(file, build.resolve(), source_root)
+            if relative is None:
+                continue
+            all_units[file] = (entry["directory"], arguments)
+            if not in_windows_build(relative) or relative in skipped:
+                continue
+            units[file] = (entry["directory"], arguments)
 
     # Windows-only sources next to the files of the Windows build, compiled with the options of
     # their Linux twin where there is one (same target), else of a neighbour.
