@@ -50,12 +50,13 @@ std::map<std::string, long> memory_rollup(pid_t pid) {
 
 } // namespace
 
-long pss_kib(pid_t pid) {
-    return memory_rollup(pid)["Pss:"];
+ProcessMemory process_memory(pid_t pid) {
+    auto fields = memory_rollup(pid);
+    return {fields["Pss:"], fields["Pss_Anon:"]};
 }
 
-long anonymous_pss_kib(pid_t pid) {
-    return memory_rollup(pid)["Pss_Anon:"];
+long pss_kib(pid_t pid) {
+    return process_memory(pid).pss_kib;
 }
 
 long ticks_per_second() {

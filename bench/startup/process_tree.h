@@ -53,11 +53,17 @@ std::string process_kind(pid_t pid);
 // Every living descendant of this process, with its proportional set size.
 std::vector<Member> descendants();
 
-// Proportional set size; its anonymous part (heaps and stacks, shared only with the processes
-// of the same fork family, so no other program changes it as it does the libraries' pages);
-// open file descriptors and threads of a process (0 once it is gone).
+// Proportional set size, and its anonymous part (heaps and stacks, shared only with the
+// processes of the same fork family, so no other program changes it as it does the libraries'
+// pages), read at once; 0 once the process is gone.
+struct ProcessMemory {
+    long pss_kib = 0;
+    long anonymous_kib = 0;
+};
+ProcessMemory process_memory(pid_t pid);
 long pss_kib(pid_t pid);
-long anonymous_pss_kib(pid_t pid);
+
+// Open file descriptors and threads of a process (0 once it is gone).
 int open_fds(pid_t pid);
 int threads(pid_t pid);
 

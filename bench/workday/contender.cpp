@@ -158,8 +158,9 @@ Footprint Contender::footprint() const {
     long pss = 0;
     long anonymous = 0;
     for (const pid_t pid : session_->members()) {
-        pss += pss_kib(pid);
-        anonymous += anonymous_pss_kib(pid);
+        const ProcessMemory memory = process_memory(pid);
+        pss += memory.pss_kib;
+        anonymous += memory.anonymous_kib;
         sum.fds += open_fds(pid);
         sum.threads += threads(pid);
         sum.renderers += process_kind(pid) == "renderer";

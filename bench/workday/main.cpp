@@ -152,18 +152,20 @@ Result<DayResult> live_day(Contender& contender, const Options& options) {
     return result;
 }
 
-// Growth after the first tenth of the day: the largest value later against the one then.
-template <class Field> double growth(const DayResult& day, Field field) {
+// Growth after the first tenth of the day: the largest later value against the one then, in
+// units or, with `relative`, in per cent of it.
+template <class T> double growth(const DayResult& day, T Footprint::*field, bool relative) {
     const auto first = std::find_if(day.samples.begin(), day.samples.end(),
                                     [](const Sample& s) { return s.percent >= 10; });
     if (first == day.samples.end()) {
         return 0;
     }
-    double peak = field(first->footprint);
+    const double then = first->footprint.*field;
+    double peak = then;
     for (auto s = first; s != day.samples.end(); ++s) {
-        peak = std::max(peak, field(s->footprint));
+        peak = std::max(peak, static_cast<double>(s->footprint.*field));
     }
-    return peak - field(first->footprint);
+    return relative ? (then > 0 ? 100.0 * (peak - then) / then : 0.0) : peak - then;
 }
 
 void print_summary(const std::vector<DayResult>& days) {
@@ -172,53 +174,32 @@ void print_summary(const std::vector<DayResult>& days) {
         std::printf(" %14s", day.name.c_str());
     }
     std::printf(" %s\n", "goal (travalto)");
-    const auto row = [&](const char* what, const char* format, auto value, const char* goal) {
+    const bool peer = days.size() > 1;
+    // `ratio`: the program's figure over the peer's, for a goal set against the peer.
+    const auto row = [&](const char* what, int decimals, const auto& value, const char* goal,
+                         bool ratio = false) {
         std::printf("%-44s", what);
         for (const DayResult& day : days) {
-            std::printf(format, value(day));
+            std::printf(" %14s", figure_text(value(day), decimals).c_str());
         }
         std::printf(" %s\n", goal);
-        const int decimals = std::string(format).find(".1f") != std::string::npos ? 1 : 0;
-        const bool peer = days.size() > 1;
-        const bool ratio = peer && std::string(goal).find("chromium") != std::string::npos &&
-                           value(days.back()) > 0;
-        add_summary_row({"working day", what, figure_text(value(days.front()), decimals),
-                         peer ? figure_text(value(days.back()), decimals) : "-",
-                         ratio ? figure_text(value(days.front()) / value(days.back()), 2) : "-",
-                         goal});
+        const bool with_ratio = ratio && peer && value(days.back()) > 0;
+        add_summary_row(
+            {"working day", what, figure_text(value(days.front()), decimals),
+             peer ? figure_text(value(days.back()), decimals) : "-",
+             with_ratio ? figure_text(value(days.front()) / value(days.back()), 2) : "-", goal});
     };
-    const auto relative_growth = [](double Footprint::*field) {
-        return [field](const DayResult& day) {
-            const double grown = growth(day, [field](const Footprint& f) { return f.*field; });
-            const auto first = std::find_if(day.samples.begin(), day.samples.end(),
-                                            [](const Sample& s) { return s.percent >= 10; });
-            return first == day.samples.end() ? 0.0 : 100.0 * grown / first->footprint.*field;
-        };
+    const auto grown = [](auto field, bool relative) {
+        return [field, relative](const DayResult& day) { return growth(day, field, relative); };
     };
-    row("PSS: largest growth (%)", " %14.1f", relative_growth(&Footprint::pss_mib), "<= 5");
-    row("PSS, anonymous part: largest growth (%)", " %14.1f",
-        relative_growth(&Footprint::anonymous_mib), "-");
+    row("PSS: largest growth (%)", 1, grown(&Footprint::pss_mib, true), "<= 5");
+    row("PSS, anonymous part: largest growth (%)", 1, grown(&Footprint::anonymous_mib, true), "-");
+    row("file descriptors: largest growth", 0, grown(&Footprint::fds, false), "0");
+    row("threads: largest growth", 0, grown(&Footprint::threads, false), "0");
+    row("renderer processes: largest growth", 0, grown(&Footprint::renderers, false), "0");
     row(
-        "file descriptors: largest growth", " %14.0f",
-        [](const DayResult& d) {
-            return growth(d, [](const Footprint& f) { return 1.0 * f.fds; });
-        },
-        "0");
-    row(
-        "threads: largest growth", " %14.0f",
-        [](const DayResult& d) {
-            return growth(d, [](const Footprint& f) { return 1.0 * f.threads; });
-        },
-        "0");
-    row(
-        "renderer processes: largest growth", " %14.0f",
-        [](const DayResult& d) {
-            return growth(d, [](const Footprint& f) { return 1.0 * f.renderers; });
-        },
-        "0");
-    row(
-        "CPU time over the idle stretch (ms)", " %14.0f",
-        [](const DayResult& d) { return d.idle_cpu_ms; }, "<= chromium's");
+        "CPU time over the idle stretch (ms)", 0,
+        [](const DayResult& day) { return day.idle_cpu_ms; }, "<= chromium's", true);
     std::fflush(stdout);
 }
 

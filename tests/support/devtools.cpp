@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 
+#include <utility>
+
 namespace travalto::test {
 
 quint16 unused_local_port() {
@@ -52,9 +54,10 @@ DevToolsPage::DevToolsPage() {
     socket_.setProxy(QNetworkProxy::NoProxy);
     QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
         auto message = nlohmann::json::parse(text.toStdString(), nullptr, false);
-        if (message.is_object() && message.contains("id") && message["id"].is_number_integer()) {
-            const int id = message["id"].get<int>();
-            answers_[id] = std::move(message);
+        // Only the answer being waited for: one that comes after its wait ran out is dropped.
+        if (message.is_object() && message.contains("id") && message["id"].is_number_integer() &&
+            message["id"].get<int>() == awaited_) {
+            answer_ = std::move(message);
         }
     });
 }
@@ -82,7 +85,7 @@ void DevToolsPage::disconnect() {
     if (socket_.state() != QAbstractSocket::UnconnectedState) {
         socket_.abort();
     }
-    answers_.clear();
+    answer_.reset();
 }
 
 std::optional<nlohmann::json> DevToolsPage::evaluate(const QString& expression,
@@ -91,6 +94,8 @@ std::optional<nlohmann::json> DevToolsPage::evaluate(const QString& expression,
         return std::nullopt;
     }
     const int id = next_id_++;
+    awaited_ = id;
+    answer_.reset();
     const nlohmann::json request = {{"id", id},
                                     {"method", "Runtime.evaluate"},
                                     {"params",
@@ -98,13 +103,12 @@ std::optional<nlohmann::json> DevToolsPage::evaluate(const QString& expression,
                                       {"returnByValue", true},
                                       {"awaitPromise", true}}}};
     socket_.sendTextMessage(QString::fromStdString(request.dump()));
-    const bool answered =
-        wait_until([&] { return answers_.contains(id) || !connected(); }, timeout);
-    if (!answered || !answers_.contains(id)) {
+    wait_until([&] { return answer_.has_value() || !connected(); }, timeout);
+    awaited_ = 0;
+    if (!answer_) {
         return std::nullopt;
     }
-    const nlohmann::json answer = std::move(answers_[id]);
-    answers_.erase(id);
+    const nlohmann::json answer = *std::exchange(answer_, std::nullopt);
     const nlohmann::json outcome = answer.value("result", nlohmann::json::object());
     if (!outcome.is_object() || outcome.contains("exceptionDetails")) {
         return std::nullopt;

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -59,7 +58,8 @@ public:
 private:
     QWebSocket socket_;
     int next_id_ = 1;
-    std::map<int, nlohmann::json> answers_;
+    int awaited_ = 0; // the id of the answer being waited for, 0 when none
+    std::optional<nlohmann::json> answer_;
 };
 
 } // namespace travalto::test
