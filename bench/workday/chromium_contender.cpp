@@ -41,11 +41,14 @@ Result<void> ChromiumContender::start() {
     if (auto attached = attach_main_page(QString::fromStdString(crm)); !attached) {
         return attached;
     }
-    // The first document, without the session, must be the one on screen before signing in.
+    // The first document, without the session, must be the one on screen before signing in:
+    // the target names the address it is loading while the blank document is still shown.
     const bool first = test::wait_until(
         [&] {
-            return main_page(QStringLiteral("document.readyState === 'complete'"), 5s) ==
-                   nlohmann::json(true);
+            return main_page(QStringLiteral("location.href === '%1' && "
+                                            "document.readyState === 'complete'")
+                                 .arg(QString::fromStdString(crm)),
+                             5s) == nlohmann::json(true);
         },
         60s);
     if (!first) {
@@ -64,7 +67,8 @@ Result<void> ChromiumContender::account(const QString& action, const QString& bo
                       .arg(action, body),
                   10s);
     if (posted != nlohmann::json(true)) {
-        return fail("chromium: " + action.toStdString() + " failed");
+        return fail("chromium: " + action.toStdString() +
+                    " failed: " + (posted ? posted->dump() : main_page_failure()));
     }
     if (action == QStringLiteral("logout")) {
         const bool signed_out = test::wait_until(

@@ -61,6 +61,8 @@ protected:
     // documents.
     std::optional<nlohmann::json> main_page(const QString& expression,
                                             std::chrono::milliseconds timeout);
+    // Why the last main_page() gave nothing.
+    const std::string& main_page_failure() const { return main_.failure(); }
     // Connects to the main page: the first page whose address starts with `prefix`.
     Result<void> attach_main_page(const QString& prefix);
     // The main window activated, as a user's click on it does: a call window may have had the

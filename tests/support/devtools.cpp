@@ -90,7 +90,9 @@ void DevToolsPage::disconnect() {
 
 std::optional<nlohmann::json> DevToolsPage::evaluate(const QString& expression,
                                                      std::chrono::milliseconds timeout) {
+    failure_.clear();
     if (!connected()) {
+        failure_ = "not connected";
         return std::nullopt;
     }
     const int id = next_id_++;
@@ -106,16 +108,22 @@ std::optional<nlohmann::json> DevToolsPage::evaluate(const QString& expression,
     wait_until([&] { return answer_.has_value() || !connected(); }, timeout);
     awaited_ = 0;
     if (!answer_) {
+        failure_ = connected() ? "no answer within " + std::to_string(timeout.count()) + " ms"
+                               : "disconnected";
         return std::nullopt;
     }
     const nlohmann::json answer = *std::exchange(answer_, std::nullopt);
     const nlohmann::json outcome = answer.value("result", nlohmann::json::object());
     if (!outcome.is_object() || outcome.contains("exceptionDetails")) {
+        failure_ = outcome.is_object() ? outcome["exceptionDetails"].dump() : answer.dump();
         return std::nullopt;
     }
     const nlohmann::json result = outcome.value("result", nlohmann::json::object());
-    return result.is_object() && result.contains("value") ? std::optional(result["value"])
-                                                          : std::nullopt;
+    if (!result.is_object() || !result.contains("value")) {
+        failure_ = "no value: " + result.dump();
+        return std::nullopt;
+    }
+    return result["value"];
 }
 
 } // namespace travalto::test

@@ -54,12 +54,15 @@ public:
     // exception, or while the page is between two documents.
     std::optional<nlohmann::json> evaluate(const QString& expression,
                                            std::chrono::milliseconds timeout);
+    // Why the last evaluate() gave nullopt, for a failure's message.
+    const std::string& failure() const { return failure_; }
 
 private:
     QWebSocket socket_;
     int next_id_ = 1;
     int awaited_ = 0; // the id of the answer being waited for, 0 when none
     std::optional<nlohmann::json> answer_;
+    std::string failure_;
 };
 
 } // namespace travalto::test
