@@ -12,3 +12,11 @@ install_missing_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "${missing[@]}"
 }
+
+# What the Windows libraries' build (scripts/windows-deps) and the Windows checks
+# (scripts/check-windows) need; scripts/test installs both before it runs them beside other steps.
+windows_deps_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev dpkg-dev cmake ninja-build autoconf automake
+  libtool make qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qcoro-qt6-dev)
+windows_check_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  icoutils nsis wine wine64 python3)
