@@ -31,6 +31,7 @@ struct Options {
     DayPlan plan;
     std::chrono::seconds idle = 60s;
     std::chrono::seconds settle = 5s; // before each sample
+    int readings = 5;                 // a second apart, for each sample
     bool peer = true;
     std::string chromium = "/usr/bin/chromium";
 };
@@ -88,12 +89,12 @@ void idle_for(std::chrono::milliseconds time) {
 }
 
 // What stays once the day's work has settled: after `settle` idle, the least of each figure over
-// five readings a second apart, so that a thread or a descriptor still in flight from the last
-// step does not count as growth.
+// `readings` readings a second apart, so that a thread or a descriptor still in flight from the
+// last step does not count as growth.
 Footprint settled_footprint(const Contender& contender, const Options& options) {
     idle_for(options.settle);
     Footprint floor = contender.footprint();
-    for (int reading = 1; reading < 5; ++reading) {
+    for (int reading = 1; reading < options.readings; ++reading) {
         idle_for(1s);
         const Footprint now = contender.footprint();
         floor.pss_mib = std::min(floor.pss_mib, now.pss_mib);
@@ -215,6 +216,9 @@ bool parse(int argc, char** argv, Options& options) {
         } else if (arg == "--settle-s" && !value.empty()) {
             options.settle = std::chrono::seconds(std::atoi(value.c_str()));
             ++i;
+        } else if (arg == "--readings" && std::atoi(value.c_str()) > 0) {
+            options.readings = std::atoi(value.c_str());
+            ++i;
         } else if (arg == "--idle-s" && !value.empty()) {
             options.idle = std::chrono::seconds(std::atoi(value.c_str()));
             ++i;
@@ -230,9 +234,10 @@ bool parse(int argc, char** argv, Options& options) {
 int run(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::cerr << "usage: workday_bench [--cycles N] [--reloads N] [--sign-ins N] "
-                     "[--minimises N] [--update-every N] [--settle-s S] [--idle-s S] [--no-peer] "
-                     "[--chromium PATH]\n";
+        std::cerr
+            << "usage: workday_bench [--cycles N] [--reloads N] [--sign-ins N] "
+               "[--minimises N] [--update-every N] [--settle-s S] [--readings N] [--idle-s S] "
+               "[--no-peer] [--chromium PATH]\n";
         return 2;
     }
     int qt_argc = 1;
