@@ -29,6 +29,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 
 inline void PrintTo(const QStringList& lines, std::ostream* out) {
     *out << "[" << lines.join(QStringLiteral(" | ")).toStdString() << "]";
@@ -315,11 +316,21 @@ TEST_F(UpdateInformation, SendsOnePlainGetWithTheFixedQuery) {
 }
 
 TEST_F(UpdateInformation, FollowsAtMostTenRedirectsInARow) {
-    server->set({{"info", {{"redirect_to", "/updates/info.php?loop=1"}, {"redirect_count", -1}}}});
+    server->set(
+        {{"info", {{"redirect_to", "/updates/info.php?hop={hop}"}, {"redirect_count", -1}}}});
     const auto info = fetch();
     ASSERT_FALSE(info.ok());
     EXPECT_FALSE(info.error().empty());
-    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 11u) << info.error();
+    // The hops reached, each once however often HTTP sent its request again on a new connection.
+    std::set<std::string> hops;
+    for (const json& request : server->requests_to("/updates/info.php")) {
+        hops.insert(request["query"].get<std::string>());
+    }
+    std::set<std::string> ten_redirects{"target=windows&arch=x86_64&version=" + current};
+    for (int hop = 1; hop <= 10; ++hop) {
+        ten_redirects.insert("hop=" + std::to_string(hop));
+    }
+    EXPECT_EQ(hops, ten_redirects) << info.error();
 }
 
 TEST_F(UpdateInformation, FailsWithTheClientTextWhenTheServerIsGone) {
