@@ -13,8 +13,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <regex>
+#include <string_view>
 
 namespace travalto {
 
@@ -302,10 +304,11 @@ bool DemoServer::apply_switches(const std::string& group_name, const json& group
     if (auto redirect = settings_.take_redirect(group_name)) {
         // "{hop}": one more than the request's own `hop`, so that a request sent again is
         // redirected to the same place and a chain's hops can be told apart.
-        if (const auto at = redirect->location.find("{hop}"); at != std::string::npos) {
+        constexpr std::string_view next_hop = "{hop}";
+        if (const auto at = redirect->location.find(next_hop); at != std::string::npos) {
             const long long hop =
                 req.has_param("hop") ? std::atoll(req.get_param_value("hop").c_str()) : 0;
-            redirect->location.replace(at, 5, std::to_string(hop + 1));
+            redirect->location.replace(at, next_hop.size(), std::to_string(hop + 1));
         }
         res.set_redirect(redirect->location, redirect->status);
         return true;
