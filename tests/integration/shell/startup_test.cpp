@@ -59,10 +59,13 @@ TEST(Startup, LogsTheStartLineToStdoutAndTheLogFile) {
     Program program(environment);
     ASSERT_TRUE(test::wait_until([&] { return program.out().contains(started_line); }))
         << program.out().toStdString();
-    QFile log(log_file_path(environment));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString logged = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(logged.contains(started_line)) << logged.toStdString();
+    // The file gets its line from the log's writer, which may come after standard output.
+    QString logged;
+    EXPECT_TRUE(test::wait_until([&] {
+        QFile log(log_file_path(environment));
+        logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        return logged.contains(started_line);
+    })) << logged.toStdString();
     for (const QString& line : logged.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         EXPECT_TRUE(line.startsWith(QLatin1Char('['))) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String("[DEBUG]"))) << line.toStdString();
