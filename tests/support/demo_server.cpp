@@ -26,7 +26,7 @@ DemoServer::~DemoServer() {
 }
 
 std::string DemoServer::start(int port, const std::string& installer, const QStringList& options) {
-    // A stable CA directory: repeated runs add no new roots to the system store.
+    // Trusts the certificate in this test's HOME as well.
     if (QProcess::execute(QStringLiteral(CERTS_SCRIPT), {QString::fromStdString(ca_dir),
                                                          QString::fromStdString(cert_dir)}) != 0) {
         return "scripts/certs failed";

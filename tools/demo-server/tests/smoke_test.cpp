@@ -63,9 +63,8 @@ protected:
         work_ = pattern;
         fs::create_directories(work_ / "home");
         setenv("HOME", (work_ / "home").c_str(), 1);
-        // A stable CA directory keeps repeated runs from adding new roots to the system store.
-        const fs::path ca_dir = fs::path(TEST_STATE_DIR) / "ca";
-        const fs::path cert_dir = fs::path(TEST_STATE_DIR) / "certs";
+        const fs::path ca_dir = fs::path(TEST_CERTS_DIR) / "ca";
+        const fs::path cert_dir = fs::path(TEST_CERTS_DIR) / "certs";
         auto certs = run_program({CERTS_SCRIPT, ca_dir.string(), cert_dir.string()});
         ASSERT_TRUE(certs.ok()) << certs.error();
         ca_file_ = ca_dir / "rootCA.pem";

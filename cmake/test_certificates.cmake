@@ -1,0 +1,9 @@
+# The server double's HTTPS certificate, for every test and bench of this tree: one CA, made and
+# trusted by scripts/certs (<dir>/ca, <dir>/certs). Trusting a CA rebuilds the system store's
+# hashed links, and a handshake made elsewhere during that rebuild fails: so CTest has the CA
+# made before any test starts, and nothing adds one while tests run.
+set(TRAVALTO_TEST_CERTS ${PROJECT_BINARY_DIR}/test-certs)
+set(TRAVALTO_CERTS_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/certs)
+file(WRITE ${PROJECT_BINARY_DIR}/CTestCustom.cmake
+    "set(CTEST_CUSTOM_PRE_TEST \"env 'HOME=${TRAVALTO_TEST_CERTS}/home' "
+    "'${TRAVALTO_CERTS_SCRIPT}' '${TRAVALTO_TEST_CERTS}/ca' '${TRAVALTO_TEST_CERTS}/certs'\")\n")
