@@ -31,7 +31,7 @@ struct Options {
     std::string host = TRAVALTO_DESKTOP;
     std::string origin = TRAVALTO_SERVER_ORIGIN;
     std::string chromium = "/usr/bin/chromium";
-    std::string certs = TRAVALTO_BENCH_CERTS;
+    std::string certs = TRAVALTO_TEST_CERTS_DIR;
     bool breakdown = false;
     std::map<std::string, std::string> host_env; // to try a setting on the program's side
 
