@@ -12,7 +12,7 @@
 #include "support/demo_server.h"
 #include "support/wait.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -241,7 +241,10 @@ int run(int argc, char** argv) {
         return 2;
     }
     int qt_argc = 1;
-    QGuiApplication app(qt_argc, argv);
+    // No QGuiApplication: the web engine, linked through the test helpers, would open a GL
+    // context at start-up for nothing, and the GL driver it loads keeps memory that
+    // LeakSanitizer reports once the driver is unloaded at exit.
+    QCoreApplication app(qt_argc, argv);
     adopt_orphans();
     test::DemoServer server;
     if (!test::start_for_program(server)) {
