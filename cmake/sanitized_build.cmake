@@ -31,9 +31,3 @@ endif()
 if(NOT DEFINED CMAKE_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
 endif()
-if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC takes each source of a unity file for a header and warns that a type there (a
-    # coroutine's frame, say) holds one of the source's own anonymous namespace: true of any
-    # source, harmless here, and still checked by every build that is not a unity build.
-    add_compile_options(-Wno-subobject-linkage)
-endif()

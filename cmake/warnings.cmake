@@ -17,3 +17,14 @@ function(travalto_warnings target)
         endif()
     endif()
 endfunction()
+
+# A unity build (the sanitized tests, and the test command's Release and Windows builds: see
+# scripts/test) compiles a target's sources a few at a time as one file. GCC then takes each
+# source for a header and warns that a type there (a coroutine's frame, say) holds one of the
+# source's own anonymous namespace: true of any source, and harmless. Called once
+# CMAKE_UNITY_BUILD is settled.
+macro(travalto_unity_build_warnings)
+    if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-subobject-linkage)
+    endif()
+endmacro()

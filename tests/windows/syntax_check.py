@@ -4,7 +4,9 @@
 The list comes from the Linux build's compile_commands.json: every translation unit of the
 program and its unit tests (generated ones included), without the Linux-only files, with the
 Windows-only files of the same folders added, and without the files that a real Windows build
-(against Qt for Windows) already compiled, when one is given. Each file keeps its own defines,
+(against Qt for Windows) already compiled, when one is given. A unity file of the Linux build
+(CMake's Unity/unity_*.cxx) is compiled whole when every source it includes is on that list,
+which parses the headers they share once; otherwise its sources are compiled one by one. Each file keeps its own defines,
 include folders and warning options (warnings are errors); Debian's Qt 6 headers stand in for
 Qt's Windows headers, and the libraries installed in /usr/include are reached through a folder
 that holds only them, so that the C library of Linux never enters a Windows compilation.
@@ -93,11 +95,15 @@ def relative_unit(file: Path, build: Path, source_root: Path):
 
 def sources_of(file: Path):
     """The translation unit itself, or, for a unity build's file (CMake's Unity/unity_*.cxx),
-    the sources it includes, each a unit of its own here with the unity file's options."""
-    if file.parent.name != "Unity" or not file.name.startswith("unity_"):
+    the sources it includes."""
+    if not is_unity_file(file):
         return [file]
     included = re.findall(r'^#include "(.+)"$', file.read_text(), re.MULTILINE)
     return [Path(path).resolve() for path in included]
+
+
+def is_unity_file(file: Path) -> bool:
+    return file.parent.name == "Unity" and file.name.startswith("unity_")
 
 
 def compiled_for_real(windows_build: Path, source_root: Path):
@@ -119,28 +125,36 @@ def main() -> int:
             link.symlink_to(Path("/usr/include", name))
 
     entries = json.loads((build / "compile_commands.json").read_text())
-    units = {}
-    all_units = {}
+    units = {}  # the file compiled: (folder, options)
+    covered = {}  # each source checked, whether alone or in a unity file: (folder, options)
+    all_sources = {}
     for entry in entries:
-        arguments = entry.get("arguments") or shlex.split(entry["command"])
-        for file in sources_of(Path(entry["file"]).resolve()):
+        unit = Path(entry["file"]).resolve()
+        options = (entry["directory"], entry.get("arguments") or shlex.split(entry["command"]))
+        sources = sources_of(unit)
+        wanted = []
+        for file in sources:
             relative = relative_unit(file, build.resolve(), source_root)
             if relative is None:
                 continue
-            all_units[file] = (entry["directory"], arguments)
-            if not in_windows_build(relative) or relative in skipped:
-                continue
-            units[file] = (entry["directory"], arguments)
+            all_sources[file] = options
+            if in_windows_build(relative) and relative not in skipped:
+                wanted.append(file)
+        if is_unity_file(unit) and wanted and len(wanted) == len(sources):
+            units[unit] = options
+        else:
+            units.update((file, options) for file in wanted)
+        covered.update((file, options) for file in wanted)
 
     # Windows-only sources next to the files of the Windows build, compiled with the options of
     # their Linux twin where there is one (same target), else of a neighbour.
-    for file, (directory, arguments) in list(units.items()):
+    for file, options in list(covered.items()):
         for candidate in file.parent.glob("*.cpp"):
-            if (candidate.name.endswith(WINDOWS_ONLY_SUFFIXES) and candidate not in units
+            if (candidate.name.endswith(WINDOWS_ONLY_SUFFIXES) and candidate not in covered
                     and relative_unit(candidate, build.resolve(), source_root) not in skipped):
                 stem = candidate.name.rsplit("_", 1)[0]
                 twin = candidate.with_name(stem + "_linux.cpp")
-                units[candidate] = all_units.get(twin, (directory, arguments))
+                covered[candidate] = units[candidate] = all_sources.get(twin, options)
 
     compiler_version = subprocess.run([compiler, "--version"], capture_output=True,
                                       text=True, check=True).stdout
@@ -169,8 +183,9 @@ def main() -> int:
             if code != 0:
                 failures += 1
                 print(f"FAILED {file}\n{errors}", file=sys.stderr)
-    print(f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile"
-          f" ({remembered} as they did before; {len(skipped)} more compiled by the Windows build)")
+    print(f"mingw syntax pass: {len(units) - failures} of {len(units)} translation units compile,"
+          f" {len(covered)} sources in all ({remembered} units as they did before;"
+          f" {len(skipped)} more compiled by the Windows build)")
     return 1 if failures else 0
 
 
