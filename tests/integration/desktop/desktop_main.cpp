@@ -1,4 +1,4 @@
-// The main of every desktop test: one server double for the whole program.
+// The main of the desktop tests: one server double for the whole process.
 #include "support/desktop_program.h"
 
 #include <QCoreApplication>
@@ -21,5 +21,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     travalto::test::desktop_server = &server;
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Each CTest entry runs one suite by its name: a name that matches nothing fails.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "no test matches the filter\n");
+        return 1;
+    }
+    return status;
 }

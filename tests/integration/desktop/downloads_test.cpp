@@ -14,8 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer*& server = test::desktop_server;
-
 QByteArray read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -31,12 +29,12 @@ TEST(Downloads, AreSavedUnderAFreeNameAndAnnounced) {
     earlier.write("un devis plus ancien");
     earlier.close();
 
-    server->reset();
-    server->set(
+    test::desktop_server->reset();
+    test::desktop_server->set(
         {{"crm",
           {{"links", "<script>location.href='/travalto/fichier?nom=devis-7.pdf'</script>"}}}});
-    test::DesktopProgram program(data, *server);
-    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
+    test::DesktopProgram program(data, *test::desktop_server);
+    ASSERT_TRUE(test::sign_in(program, *test::desktop_server)) << program.out().toStdString();
 
     const QString saved = folder.filePath(QStringLiteral("devis-7 (1).pdf"));
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][INFO] Téléchargement "

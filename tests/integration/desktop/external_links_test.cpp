@@ -15,8 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer*& server = test::desktop_server;
-
 // Three links side by side, each a third of the page: a file, a CRM page, a site elsewhere.
 const char* links =
     R"HTML(<style>.cover{position:fixed;top:0;bottom:0;width:33%;display:block}</style>
@@ -35,14 +33,14 @@ TEST(ExternalLinks, OnlyALinkToElsewhereOpensWithTheSystemHandler) {
     handler.close();
     handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    server->reset();
-    server->set({{"crm", {{"links", links}}}});
+    test::desktop_server->reset();
+    test::desktop_server->set({{"crm", {{"links", links}}}});
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("PATH"),
                  bin.path() + QLatin1Char(':') + QString::fromLocal8Bit(qgetenv("PATH")));
     test::DesktopData data;
-    test::DesktopProgram program(data, *server, extra);
-    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
+    test::DesktopProgram program(data, *test::desktop_server, extra);
+    ASSERT_TRUE(test::sign_in(program, *test::desktop_server)) << program.out().toStdString();
 
     const QString window = test::find_windows(QStringLiteral("^Travalto$")).value(0);
     const QRect area = test::x11_geometry(window);

@@ -14,8 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer*& server = test::desktop_server;
-
 // The web engine's renderer processes among the descendants of a process.
 QList<qint64> renderers_of(qint64 root) {
     QMap<qint64, qint64> parent_of;
@@ -45,18 +43,18 @@ QList<qint64> renderers_of(qint64 root) {
 }
 
 TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow) {
-    server->reset();
+    test::desktop_server->reset();
     test::DesktopData data;
-    test::DesktopProgram program(data, *server);
-    server->set({{"crm", {{"run", "show_call_mini"}}}});
-    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
+    test::DesktopProgram program(data, *test::desktop_server);
+    test::desktop_server->set({{"crm", {{"run", "show_call_mini"}}}});
+    ASSERT_TRUE(test::sign_in(program, *test::desktop_server)) << program.out().toStdString();
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
         << program.out().toStdString();
-    server->set({{"crm", {{"run", nullptr}}}});
+    test::desktop_server->set({{"crm", {{"run", nullptr}}}});
     ASSERT_TRUE(test::wait_until(
         [] { return !test::find_windows(QStringLiteral("^Appel en cours$")).isEmpty(); }));
 
-    server->clear_requests();
+    test::desktop_server->clear_requests();
     const QList<qint64> renderers = renderers_of(program.process().processId());
     ASSERT_FALSE(renderers.isEmpty());
     for (const qint64 pid : renderers) {
@@ -76,31 +74,31 @@ TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow)
     // Back through the sign-in page's session check into the CRM.
     EXPECT_TRUE(test::wait_until(
         [] {
-            return !server->requests_to("GET", "/travalto/api.php").empty() &&
-                   server->crm_loaded_with_session();
+            return !test::desktop_server->requests_to("GET", "/travalto/api.php").empty() &&
+                   test::desktop_server->crm_loaded_with_session();
         },
         60s));
     EXPECT_EQ(program.process().state(), QProcess::Running);
 }
 
 TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers) {
-    server->reset();
+    test::desktop_server->reset();
     test::DesktopData data;
     {
-        test::DesktopProgram first(data, *server);
-        ASSERT_TRUE(test::sign_in(first, *server)) << first.out().toStdString();
+        test::DesktopProgram first(data, *test::desktop_server);
+        ASSERT_TRUE(test::sign_in(first, *test::desktop_server)) << first.out().toStdString();
         ::kill(static_cast<pid_t>(first.process().processId()), SIGTERM);
         ASSERT_TRUE(first.wait_for_exit());
     }
-    server->set({{"crm", {{"drop_connection", true}}}});
-    server->clear_requests();
+    test::desktop_server->set({{"crm", {{"drop_connection", true}}}});
+    test::desktop_server->clear_requests();
 
-    test::DesktopProgram program(data, *server);
+    test::DesktopProgram program(data, *test::desktop_server);
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))
         << program.out().toStdString();
     EXPECT_TRUE(program.wait_for_line(QStringLiteral(") : retour à la page de connexion")));
     // Once it answers again, the CRM page loads, and shows that it did by opening a call window.
-    server->set({{"crm", {{"drop_connection", false}, {"run", "show_call_mini"}}}});
+    test::desktop_server->set({{"crm", {{"drop_connection", false}, {"run", "show_call_mini"}}}});
     EXPECT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
         << program.out().toStdString();
 }

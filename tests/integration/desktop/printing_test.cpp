@@ -11,16 +11,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer*& server = test::desktop_server;
-
 TEST(Printing, WindowPrintOpensThePrintDialog) {
-    server->reset();
-    server->set({{"crm",
-                  {{"links", "<script>window.addEventListener('load', function () { "
-                             "window.print(); });</script>"}}}});
+    test::desktop_server->reset();
+    test::desktop_server->set({{"crm",
+                                {{"links", "<script>window.addEventListener('load', function () { "
+                                           "window.print(); });</script>"}}}});
     test::DesktopData data;
-    test::DesktopProgram program(data, *server);
-    ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
+    test::DesktopProgram program(data, *test::desktop_server);
+    ASSERT_TRUE(test::sign_in(program, *test::desktop_server)) << program.out().toStdString();
 
     ASSERT_TRUE(program.wait_for_line(QStringLiteral(
         "[travalto_desktop][INFO] Impression demandée : boîte de dialogue d'impression ouverte")))

@@ -13,8 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer*& server = test::desktop_server;
-
 struct Signal {
     int number;
     const char* name;
@@ -24,7 +22,7 @@ class SessionEnd : public ::testing::TestWithParam<Signal> {};
 
 TEST_P(SessionEnd, QuitsWithZeroAndLogsWhy) {
     test::DesktopData data;
-    test::DesktopProgram program(data, *server);
+    test::DesktopProgram program(data, *test::desktop_server);
     ASSERT_TRUE(program.wait_for_line(test::started_line)) << program.out().toStdString();
 
     ::kill(static_cast<pid_t>(program.process().processId()), GetParam().number);
@@ -42,21 +40,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd,
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(SessionEndCookies, ASessionSignedInJustBeforeSigtermSurvivesIntoTheNextStart) {
-    server->reset();
+    test::desktop_server->reset();
     test::DesktopData data;
     {
-        test::DesktopProgram program(data, *server);
-        ASSERT_TRUE(test::sign_in(program, *server)) << program.out().toStdString();
+        test::DesktopProgram program(data, *test::desktop_server);
+        ASSERT_TRUE(test::sign_in(program, *test::desktop_server)) << program.out().toStdString();
         ::kill(static_cast<pid_t>(program.process().processId()), SIGTERM);
         ASSERT_TRUE(program.wait_for_exit());
         EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process().exitCode(), 0);
     }
-    server->clear_requests();
-    test::DesktopProgram again(data, *server);
-    ASSERT_TRUE(test::wait_until([] { return server->crm_loaded_with_session(); }, 60s))
+    test::desktop_server->clear_requests();
+    test::DesktopProgram again(data, *test::desktop_server);
+    ASSERT_TRUE(
+        test::wait_until([] { return test::desktop_server->crm_loaded_with_session(); }, 60s))
         << again.out().toStdString();
-    EXPECT_TRUE(server->requests_to("POST", "/travalto/api.php").empty());
+    EXPECT_TRUE(test::desktop_server->requests_to("POST", "/travalto/api.php").empty());
 }
 
 } // namespace

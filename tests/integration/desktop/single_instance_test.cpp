@@ -17,8 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer*& server = test::desktop_server;
-
 const QString came_forward_line = QStringLiteral(
     "[travalto_desktop][INFO] Travalto déjà ouvert : fenêtre principale ramenée au premier plan");
 
@@ -28,7 +26,7 @@ QStringList main_windows() {
 
 TEST(SingleInstance, ASecondStartBringsTheFirstForwardAndEndsWithoutALogLine) {
     test::DesktopData data;
-    test::DesktopProgram first(data, *server);
+    test::DesktopProgram first(data, *test::desktop_server);
     ASSERT_TRUE(first.wait_for_line(test::started_line)) << first.out().toStdString();
     ASSERT_TRUE(test::wait_until([] { return main_windows().size() == 1; }));
     const QString window = main_windows().front();
@@ -37,7 +35,7 @@ TEST(SingleInstance, ASecondStartBringsTheFirstForwardAndEndsWithoutALogLine) {
         return test::x11_net_wm_state(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
     }));
 
-    test::DesktopProgram second(data, *server);
+    test::DesktopProgram second(data, *test::desktop_server);
     ASSERT_TRUE(second.wait_for_exit());
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
@@ -58,7 +56,7 @@ TEST(SingleInstance, ThreeStartsAtOnceLeaveOneInstanceWithOneWindow) {
     test::DesktopData data;
     std::vector<std::unique_ptr<test::DesktopProgram>> starts;
     for (int i = 0; i < 3; ++i) {
-        starts.push_back(std::make_unique<test::DesktopProgram>(data, *server));
+        starts.push_back(std::make_unique<test::DesktopProgram>(data, *test::desktop_server));
     }
     const auto ended = [&] {
         return std::count_if(starts.begin(), starts.end(), [](const auto& start) {
@@ -86,21 +84,21 @@ TEST(SingleInstance, ThreeStartsAtOnceLeaveOneInstanceWithOneWindow) {
 }
 
 TEST(SingleInstance, ReopensTheMainWindowThatACallWindowOutlived) {
-    server->reset();
+    test::desktop_server->reset();
     test::DesktopData data;
-    test::DesktopProgram first(data, *server);
-    server->set({{"crm", {{"run", "show_call_mini"}}}});
-    ASSERT_TRUE(test::sign_in(first, *server)) << first.out().toStdString();
+    test::DesktopProgram first(data, *test::desktop_server);
+    test::desktop_server->set({{"crm", {{"run", "show_call_mini"}}}});
+    ASSERT_TRUE(test::sign_in(first, *test::desktop_server)) << first.out().toStdString();
     ASSERT_TRUE(first.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
         << first.out().toStdString();
-    server->set({{"crm", {{"run", nullptr}}}});
+    test::desktop_server->set({{"crm", {{"run", nullptr}}}});
     ASSERT_EQ(main_windows().size(), 1);
     test::run_tool(QStringLiteral("wmctrl"),
                    {QStringLiteral("-i"), QStringLiteral("-c"), main_windows().front()});
     ASSERT_TRUE(test::wait_until([] { return main_windows().isEmpty(); }));
     ASSERT_EQ(first.process().state(), QProcess::Running);
 
-    test::DesktopProgram second(data, *server);
+    test::DesktopProgram second(data, *test::desktop_server);
     ASSERT_TRUE(second.wait_for_exit());
     EXPECT_EQ(second.process().exitCode(), 0);
     ASSERT_TRUE(first.wait_for_line(came_forward_line)) << first.out().toStdString();
@@ -108,22 +106,23 @@ TEST(SingleInstance, ReopensTheMainWindowThatACallWindowOutlived) {
 }
 
 TEST(SingleInstance, AStartDuringTheUpdateLaunchWaitsForTheOldInstanceToEnd) {
-    server->reset();
+    test::desktop_server->reset();
     test::DesktopData data;
-    test::DesktopProgram old_version(data, *server);
+    test::DesktopProgram old_version(data, *test::desktop_server);
     // The CRM page asks for the whole update in one step as soon as it is shown.
-    server->set({{"crm", {{"run", "download_and_install_update"}}}});
-    ASSERT_TRUE(test::sign_in(old_version, *server)) << old_version.out().toStdString();
+    test::desktop_server->set({{"crm", {{"run", "download_and_install_update"}}}});
+    ASSERT_TRUE(test::sign_in(old_version, *test::desktop_server))
+        << old_version.out().toStdString();
 
     // What the installer does once it has replaced the files: start the program again,
     // while the old one is still in its pause before the exit.
     ASSERT_TRUE(old_version.wait_for_line(
         QStringLiteral("[travalto_desktop][INFO] Installeur lancé, sortie de l'app")))
         << old_version.out().toStdString();
-    server->set({{"crm", {{"run", nullptr}}}});
-    test::DesktopProgram new_version(data, *server);
+    test::desktop_server->set({{"crm", {{"run", nullptr}}}});
+    test::DesktopProgram new_version(data, *test::desktop_server);
     // And the user, seeing no window, starts it once more.
-    test::DesktopProgram user_start(data, *server);
+    test::DesktopProgram user_start(data, *test::desktop_server);
 
     ASSERT_TRUE(old_version.wait_for_exit());
     EXPECT_EQ(old_version.process().exitCode(), 0);

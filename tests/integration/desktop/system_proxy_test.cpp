@@ -13,8 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-test::DemoServer*& server = test::desktop_server;
-
 // A tunnelling HTTP proxy on 127.0.0.1 that records the target of every CONNECT and
 // takes every host name to this machine.
 class TunnelProxy : public QObject {
@@ -69,10 +67,10 @@ private:
 TEST(SystemProxy, CarriesTheProgramsOwnUpdateCheck) {
     TunnelProxy proxy;
     ASSERT_NE(proxy.port(), 0);
-    server->reset();
+    test::desktop_server->reset();
     // Qt never sends a loopback address through a proxy: the server gets a name that only
     // the proxy knows how to reach.
-    const QString target = QStringLiteral("crm.travalto.test:%1").arg(server->port());
+    const QString target = QStringLiteral("crm.travalto.test:%1").arg(test::desktop_server->port());
     const QString proxy_url = QStringLiteral("http://127.0.0.1:%1").arg(proxy.port());
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("TRAVALTO_TEST_SERVER_ORIGIN"),
@@ -82,7 +80,7 @@ TEST(SystemProxy, CarriesTheProgramsOwnUpdateCheck) {
     // The web engine goes direct here, so every tunnel comes from the program's own requests.
     extra.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-proxy-server"));
     test::DesktopData data;
-    test::DesktopProgram program(data, *server, extra);
+    test::DesktopProgram program(data, *test::desktop_server, extra);
 
     // The boot-time update check asks the server 4 s after the start.
     EXPECT_TRUE(test::wait_until([&] { return proxy.targets().contains(target); }, 60s))
