@@ -8,6 +8,11 @@ endif()
 
 add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 add_link_options(-fsanitize=address,undefined)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang 14 cannot emit the function-type check's data beside a coroutine's split parts
+    # ("Cannot represent a difference across sections"); GCC has no such check either.
+    add_compile_options(-fno-sanitize=function)
+endif()
 
 # Line tables only: the sanitizers' stacks still name each frame's file and line, which is all
 # this build's debug information serves; full information (types, variables) makes every

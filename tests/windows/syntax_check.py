@@ -37,16 +37,29 @@ WINDOWS_ONLY_SUFFIXES = ("_win.cpp", "_other.cpp")
 
 
 def in_windows_build(relative: str) -> bool:
-    return relative.startswith(WINDOWS_SCOPES) and not relative.endswith(LINUX_ONLY_SUFFIXES)
+    # CMake's source of a precompiled header holds no code of the project's, and takes options
+    # of the host compiler's own.
+    return (relative.startswith(WINDOWS_SCOPES) and not relative.endswith(LINUX_ONLY_SUFFIXES)
+            and not Path(relative).name.startswith("cmake_pch"))
 
 
-def translated_arguments(arguments, shim: Path):
-    """The compile options of one file, for the mingw compiler and a syntax-only pass."""
+def translated_arguments(arguments, shim: Path, unity: bool):
+    """The compile options of one file (from GCC or Clang), for the mingw compiler and a
+    syntax-only pass."""
     kept = []
     words = iter(arguments[1:])
     for word in words:
         if word in ("-o", "-c"):
             next(words)
+            continue
+        if word == "-fcoroutines-ts":
+            kept.append("-fcoroutines")
+            continue
+        if word == "-Xclang":
+            # Clang's precompiled header ("-Xclang -include-pch -Xclang <pch>", then "-Xclang
+            # -include -Xclang <its header>"): left out, so that each source is checked with the
+            # includes it names.
+            next(words), next(words), next(words)
             continue
         if word in ("-fPIC", "-g", "-Winvalid-pch") or word.startswith(("-fsanitize", "-fno-sanitize")):
             continue
@@ -62,7 +75,9 @@ def translated_arguments(arguments, shim: Path):
             continue
         kept.append(word)
     # A precompiled header made by the host compiler does not fit: mingw reads its text instead.
-    return kept + ["-Wno-invalid-pch", "-isystem", str(shim)]
+    kept += ["-Wno-invalid-pch", "-isystem", str(shim)]
+    # GCC's warning on a unity file (cmake/warnings.cmake), whichever compiler made the options.
+    return kept + ["-Wno-subobject-linkage"] if unity else kept
 
 
 def passed_before_folder() -> Path:
@@ -109,8 +124,8 @@ def is_unity_file(file: Path) -> bool:
 def compiled_for_real(windows_build: Path, source_root: Path):
     """The units that the Windows build compiled, named as relative_unit() names them."""
     entries = json.loads((windows_build / "compile_commands.json").read_text())
-    return {relative_unit(Path(entry["file"]).resolve(), windows_build.resolve(), source_root)
-            for entry in entries}
+    return {relative_unit(file, windows_build.resolve(), source_root)
+            for entry in entries for file in sources_of(Path(entry["file"]).resolve())}
 
 
 def main() -> int:
@@ -165,7 +180,7 @@ def main() -> int:
         """(file, status, errors, whether it passed before)"""
         file, (directory, arguments) = item
         command = [compiler, "-fsyntax-only", "-DUNICODE", "-D_UNICODE"]
-        command += translated_arguments(arguments, shim) + [str(file)]
+        command += translated_arguments(arguments, shim, is_unity_file(file)) + [str(file)]
         key = digest(compiler_version, command, directory)
         if key and (passed_before / key).exists():
             return file, 0, "", True

@@ -1083,7 +1083,7 @@ TEST_F(DownloadAndInstall, AnswersNullWhenTheInstallerCannotBeStarted) {
     restart_server();
 
     ASSERT_TRUE(answer.ok()) << answer.error();
-    EXPECT_EQ(*answer, json(nullptr));
+    EXPECT_TRUE(answer->is_null()) << answer->dump();
     const QString path = temp_file(next_installer);
     EXPECT_EQ(test::LogCapture::lines(),
               (QStringList{QStringLiteral("INFO download_and_install_update : début"),
