@@ -4,6 +4,7 @@
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/log_capture.h"
+#include "support/run_all_tests.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ int run_shell_tests(int argc, char** argv, ShellTestSetup setup) {
             return 2;
         }
     }
-    int result = RUN_ALL_TESTS();
+    int result = run_all_tests();
     if (setup.finish) {
         setup.finish();
     }

@@ -1,5 +1,6 @@
 // The main of the desktop tests: one server double for the whole process.
 #include "support/desktop_program.h"
+#include "support/run_all_tests.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -21,11 +22,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     travalto::test::desktop_server = &server;
-    const int status = RUN_ALL_TESTS();
-    // Each CTest entry runs one suite by its name: a name that matches nothing fails.
-    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::fprintf(stderr, "no test matches the filter\n");
-        return 1;
-    }
-    return status;
+    return travalto::test::run_all_tests();
 }
