@@ -26,7 +26,7 @@ TEST_P(SessionEnd, QuitsWithZeroAndLogsWhy) {
     ASSERT_TRUE(program.wait_for_line(test::started_line)) << program.out().toStdString();
 
     ::kill(static_cast<pid_t>(program.process().processId()), GetParam().number);
-    ASSERT_TRUE(program.wait_for_exit());
+    ASSERT_TRUE(program.wait_for_exit()) << program.out().toStdString();
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
     EXPECT_TRUE(program.out().contains(
@@ -46,7 +46,7 @@ TEST(SessionEndCookies, ASessionSignedInJustBeforeSigtermSurvivesIntoTheNextStar
         test::DesktopProgram program(data, *test::desktop_server);
         ASSERT_TRUE(test::sign_in(program, *test::desktop_server)) << program.out().toStdString();
         ::kill(static_cast<pid_t>(program.process().processId()), SIGTERM);
-        ASSERT_TRUE(program.wait_for_exit());
+        ASSERT_TRUE(program.wait_for_exit()) << program.out().toStdString();
         EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process().exitCode(), 0);
     }
