@@ -56,10 +56,12 @@ def translated_arguments(arguments, shim: Path, unity: bool):
             kept.append("-fcoroutines")
             continue
         if word == "-Xclang":
-            # Clang's precompiled header ("-Xclang -include-pch -Xclang <pch>", then "-Xclang
-            # -include -Xclang <its header>"): left out, so that each source is checked with the
-            # includes it names.
-            next(words), next(words), next(words)
+            # Options for Clang's front end alone, dropped. Those of its precompiled header
+            # ("-include-pch <pch>", "-include <its header>") take their operand as a second
+            # "-Xclang" pair: dropped too, so that each source is checked with the includes it
+            # names.
+            if next(words) in ("-include-pch", "-include"):
+                next(words), next(words)
             continue
         if word in ("-fPIC", "-g", "-Winvalid-pch") or word.startswith(("-fsanitize", "-fno-sanitize")):
             continue
