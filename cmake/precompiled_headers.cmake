@@ -26,17 +26,18 @@ function(travalto_precompile_headers target)
     endif()
 endfunction()
 
-# Sets <out> to whether <target> links Qt, directly or through the project's libraries.
-function(travalto_links_qt target out)
+# Sets <out> to whether <target> links a library whose name matches <pattern>, directly or
+# through the project's libraries.
+function(travalto_links target pattern out)
     set(${out} FALSE PARENT_SCOPE)
     get_target_property(libraries ${target} LINK_LIBRARIES)
     get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
     foreach(library ${libraries} ${interface})
-        if(library MATCHES "^Qt6::")
+        if(library MATCHES "${pattern}")
             set(${out} TRUE PARENT_SCOPE)
             return()
         elseif(TARGET ${library} AND NOT library MATCHES "::")
-            travalto_links_qt(${library} links)
+            travalto_links(${library} "${pattern}" links)
             if(links)
                 set(${out} TRUE PARENT_SCOPE)
                 return()
@@ -46,8 +47,10 @@ function(travalto_links_qt target out)
 endfunction()
 
 # Under Clang, gives every C++ target below <dir> a shared precompiled header: travalto_pch's to
-# those that link Qt, travalto_pch_std's (the standard and JSON headers alone) to the others, so
-# that the Qt-free libraries stay so and no program refers to Qt's version tag without Qt.
+# those that link Qt, travalto_pch_test's (the same with GoogleTest and the Qt classes that tests
+# use most) to the tests among them, travalto_pch_std's (the standard and JSON headers alone) to
+# the others, so that the Qt-free libraries stay so and no program refers to Qt's version tag
+# without Qt.
 # Called once every target exists.
 function(travalto_share_precompiled_header dir)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -63,16 +66,23 @@ function(travalto_share_precompiled_header dir)
         target_link_libraries(travalto_pch_std PRIVATE nlohmann_json::nlohmann_json)
         target_precompile_headers(travalto_pch_std PRIVATE ${headers})
 
-        add_library(travalto_pch STATIC ${source})
-        target_link_libraries(travalto_pch PRIVATE Qt6::Widgets QCoro6::Core
-            nlohmann_json::nlohmann_json)
+        set(libraries Qt6::Widgets QCoro6::Core nlohmann_json::nlohmann_json)
         set(headers ${TRAVALTO_PCH_HEADERS})
         if(TARGET Qt6::WebEngineCore)
-            target_link_libraries(travalto_pch PRIVATE Qt6::WebEngineCore)
+            list(APPEND libraries Qt6::WebEngineCore)
         else()
             list(REMOVE_ITEM headers <QWebEnginePage>)
         endif()
+        add_library(travalto_pch STATIC ${source})
+        target_link_libraries(travalto_pch PRIVATE ${libraries})
         target_precompile_headers(travalto_pch PRIVATE ${headers})
+
+        if(TARGET GTest::gtest)
+            add_library(travalto_pch_test STATIC ${source})
+            target_link_libraries(travalto_pch_test PRIVATE ${libraries} GTest::gtest)
+            target_precompile_headers(travalto_pch_test PRIVATE ${headers} <gtest/gtest.h>
+                <QApplication> <QDir> <QFile> <QProcess> <QTemporaryDir> <QTimer>)
+        endif()
     endif()
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
@@ -82,8 +92,11 @@ function(travalto_share_precompiled_header dir)
            OR own)
             continue()
         endif()
-        travalto_links_qt(${target} links)
-        if(links)
+        travalto_links(${target} "^Qt6::" qt)
+        travalto_links(${target} "^GTest::" gtest)
+        if(qt AND gtest AND TARGET travalto_pch_test)
+            set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM travalto_pch_test)
+        elseif(qt)
             set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM travalto_pch)
         else()
             set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM travalto_pch_std)
