@@ -214,9 +214,10 @@ TEST(CriticalUpdate, IsStagedOfferedAnnouncedAndAppliedFromTheTray) {
         << tooltip_texts(item).join('|').toStdString();
 
     click(item, entries.front().id);
-    ASSERT_TRUE(test::wait_until([&] { return program.state() == QProcess::NotRunning; }, 20s));
+    ASSERT_TRUE(test::wait_until([&] { return program.state() == QProcess::NotRunning; }, 20s))
+        << read_out().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << read_out().toStdString();
 
     QStringList flow;
     for (const QString& line : read_out().split(QLatin1Char('\n'))) {
