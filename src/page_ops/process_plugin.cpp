@@ -3,9 +3,9 @@
 #include "core/shell.h"
 #include "page_ops/page_args.h"
 #include "page_ops/page_operations.h"
+#include "platform/detached_start.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 namespace travalto {
 
@@ -22,7 +22,7 @@ QCoro::Task<PageAnswer> exit_process(PageCall call, nlohmann::json args) {
 
 QCoro::Task<PageAnswer> relaunch_process(PageCall call, nlohmann::json) {
     const QString program = QCoreApplication::applicationFilePath();
-    if (!QProcess::startDetached(program, QCoreApplication::arguments().mid(1))) {
+    if (start_detached(program, QCoreApplication::arguments().mid(1))) {
         return answer_now(fail("relaunch failed: cannot start " + program.toStdString()));
     }
     call.shell.request_exit(0);
