@@ -1,5 +1,7 @@
 #include "crm_server.h"
 
+#include "listen_alone.h"
+
 #include <httplib.h>
 
 namespace travalto::bench {
@@ -97,6 +99,7 @@ CrmServer::CrmServer(std::string page_template, int port, const Tls& tls, bool s
         const std::lock_guard lock(mutex_);
         others_.push_back(req.method + " " + req.path);
     });
+    listen_alone(*server_);
     listening_ = server_->is_valid() && server_->bind_to_port("127.0.0.1", port_);
     if (listening_) {
         // Bound already: connections made before the loop runs wait in the backlog.

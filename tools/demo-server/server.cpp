@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "base64.h"
+#include "listen_alone.h"
 #include "pages.h"
 #include "totp.h"
 #include "update/semver.h"
@@ -255,6 +256,7 @@ Result<int> DemoServer::bind() {
         !ask_for_client_certificates(*server_.ssl_context(), options_.client_ca)) {
         return fail("cannot load the client CA " + options_.client_ca);
     }
+    listen_alone(server_);
     if (options_.port == 0) {
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) {

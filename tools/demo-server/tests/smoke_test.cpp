@@ -1,6 +1,9 @@
 // Starts the real server binary on a free port and talks to it over HTTPS the way
 // the sign-in page and the update channel do; signatures are checked with minisign.
+#include "release_signer.h"
 #include "run_program.h"
+#include "server.h"
+#include "server_options.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -344,6 +347,22 @@ TEST_F(DemoServerSmoke, ReleaseSignatureVerifiesWithMinisignOnlyForTheGenuineVar
     ASSERT_TRUE(current);
     EXPECT_EQ(current->status, 204);
     EXPECT_TRUE(current->body.empty());
+}
+
+// A second server on its port fails to bind, instead of taking a share of its connections.
+TEST_F(DemoServerSmoke, ASecondServerOnItsPortFailsToBind) {
+    const fs::path certs = fs::path(TEST_CERTS_DIR) / "certs";
+    ServerOptions options;
+    options.port = port_;
+    options.cert = (certs / "cert.pem").string();
+    options.key = (certs / "key.pem").string();
+    fs::create_directories(work_ / "second-state");
+    auto signer = ReleaseSigner::create(DEMO_INSTALLER, SIGNING_KEY, work_ / "second-state");
+    ASSERT_TRUE(signer) << signer.error();
+    DemoServer second(std::move(options), std::move(signer).value());
+    const auto bound = second.bind();
+    ASSERT_FALSE(bound);
+    EXPECT_EQ(bound.error(), "cannot bind 127.0.0.1:" + std::to_string(port_));
 }
 
 } // namespace
