@@ -182,7 +182,8 @@ function recordStarts() {
   navigation.addEventListener('navigate', (event) => navigations.push(event.destination.url));
 }
 
-export const CLOCK_START = Date.UTC(2025, 0, 15, 8, 0, 0);
+// What the page's fake clock reads when the page loads.
+const PAGE_TIME = Date.UTC(2025, 0, 15, 8, 0, 1);
 
 // The page server and the browser shared by the tests of one file, started before them and
 // closed after them: site.open(options) opens the sign-in page as openSignIn() does.
@@ -217,8 +218,11 @@ export async function openSignIn(browser, pageServer, options = {}) {
   await page.route(`${SERVER}/**`, (route) => crm.handle(route));
   if (options.bridge) await page.addInitScript(installBridge, options.bridge);
   if (options.fakeClock) {
-    await page.clock.install({ time: CLOCK_START });
-    await page.clock.pauseAt(CLOCK_START + 1000);
+    // The fake clock flows from its install until it is paused, and pauses only ahead of its own
+    // time: installed a minute before the pause, so that a loaded machine never passes the pause
+    // point first ("Cannot fast-forward to the past"). The page loads after the pause.
+    await page.clock.install({ time: PAGE_TIME - 60_000 });
+    await page.clock.pauseAt(PAGE_TIME);
   }
   await page.addInitScript(recordStarts);
   const errors = [];
