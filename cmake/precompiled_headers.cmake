@@ -12,9 +12,9 @@ set(TRAVALTO_PCH_HEADERS
 #
 # Clang (the sanitized tests) loads a precompiled header lazily and accepts it where the command
 # line only adds macros: three headers, each made once, serve every target of the tree
-# (travalto_share_precompiled_header() below), which saves a third to a half of the CPU time
-# of most files and 45 % of the whole build's. Clang requires the same position-independence of each user: all code is built
-# with -fPIC, as Qt asks of the programs that use it anyway.
+# (travalto_share_precompiled_header() below), which saves a third to a half of the CPU time of
+# most files and 45 % of the whole build's. Clang requires the same position-independence of each
+# user: all code is built with -fPIC, as Qt asks of the programs that use it anyway.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options(-fPIC)
 endif()
