@@ -4,9 +4,10 @@
 ;   makensis -DVERSION=0.1.22 -DPAYLOAD=<folder of the program> -DOUTFILE=<installer.exe>
 ;            [-DLOCK_WAIT_SECONDS=30] installer.nsi
 ;
-; The payload is the program's folder as it runs, installed whole: the program, its libraries and
-; qtwebengine_dictionaries\fr-FR.bdic, the spell checker's French dictionary, which the build
-; puts beside the program (an installer without it is refused here).
+; The payload is the program's folder as it runs, installed whole: the program, its libraries,
+; qtwebengine_dictionaries\fr-FR.bdic, the spell checker's French dictionary, and
+; translations\qtbase_fr.qm, Qt's French texts, which the build puts beside the program (an
+; installer without either is refused here).
 ;
 ; Silent (/S): waits, for a bounded time, until the program's file is no longer in use, then
 ; replaces the files; after an update it starts the program again. If the file stays in use, it
@@ -35,6 +36,9 @@ SetCompressor /SOLID lzma
 !endif
 !if ! /FileExists "${PAYLOAD}\qtwebengine_dictionaries\fr-FR.bdic"
   !error "the payload has no qtwebengine_dictionaries\fr-FR.bdic"
+!endif
+!if ! /FileExists "${PAYLOAD}\translations\qtbase_fr.qm"
+  !error "the payload has no translations\qtbase_fr.qm"
 !endif
 !ifndef OUTFILE
   !define OUTFILE "Travalto_Update_v${VERSION}.exe"

@@ -5,6 +5,7 @@
 #include "calls/primary_monitor.h"
 #include "calls/spare_call_page.h"
 #include "core/command_args.h"
+#include "core/main_window.h"
 #include "core/shell.h"
 #include "logging/log.h"
 #include "shell/web_host.h"
@@ -102,11 +103,20 @@ QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller, nlohm
     const std::string address = incoming_call_address(shell.config().crm_app_base(), call);
     const LogicalPoint position = incoming_call_position(primary_monitor_logical_size());
     log_info(qt(target_position_line(position)));
-    co_return open_floating_window(
+    // Judged before the call window takes the focus: a user already in the main window sees the
+    // call.
+    const QWidget* main_window =
+        shell.window(QString::fromStdString(shell.config().main_window.label));
+    const bool main_window_away = main_window && !main_window->isActiveWindow();
+    CommandAnswer opened = open_floating_window(
         shell,
         {incoming_label, QStringLiteral("Appel entrant — Travalto"), incoming_call_size, true,
          "Build incoming-call : ", "  → fenêtre incoming-call créée et affichée"},
         address, position);
+    if (opened && main_window_away) {
+        ask_attention_for_main_window(shell);
+    }
+    co_return opened;
 }
 
 QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, CommandCaller, nlohmann::json) {

@@ -1,6 +1,8 @@
 #include "core/app_builder.h"
 
 #include "core/fatal.h"
+#include "core/main_window.h"
+#include "core/product_language.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -60,13 +62,16 @@ Result<std::unique_ptr<Application>> AppBuilder::build(int& argc, char** argv, A
     QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
     // No application display name: Qt would append it to every window title, and each window's
     // title is given whole by its spec.
+    use_product_language();
     auto qt = std::make_unique<QApplication>(argc, argv);
+    install_qt_translations(*qt);
     qt->setQuitOnLastWindowClosed(false); // the shell ends the loop when its last window closes
     if (QPixmap icon; icon.loadFromData(context.icon_png, "PNG")) {
         qt->setWindowIcon(QIcon(icon));
     }
 
     auto shell = std::make_unique<Shell>(std::move(context), std::move(commands_));
+    reveal_main_window_on_toast_click(*shell);
     for (const auto& apply : managed_) {
         apply(*shell);
     }

@@ -1,7 +1,9 @@
 #include "core/main_window.h"
 
 #include "core/shell.h"
+#include "platform/toast.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace travalto {
@@ -17,6 +19,18 @@ void reveal_main_window(Shell& shell) {
     if (QWidget* main = shell.window(QString::fromStdString(shell.config().main_window.label))) {
         reveal_window(*main);
     }
+}
+
+void ask_attention_for_main_window(Shell& shell) {
+    QWidget* main = shell.window(QString::fromStdString(shell.config().main_window.label));
+    if (main && !main->isActiveWindow()) {
+        QApplication::alert(main);
+    }
+}
+
+void reveal_main_window_on_toast_click(Shell& shell) {
+    QObject::connect(&toast_events(), &ToastEvents::clicked, &shell,
+                     [&shell] { reveal_main_window(shell); });
 }
 
 QCoro::Task<CommandAnswer> focus_main_window_command(Shell& shell, CommandCaller, nlohmann::json) {

@@ -3,11 +3,10 @@
 #include "core/shell.h"
 #include "page_ops/page_args.h"
 #include "page_ops/page_operations.h"
+#include "shell/page_dialogs.h"
 #include "shell/web_window.h"
 
 #include <QCoro/QCoroSignal>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace travalto {
 
@@ -49,15 +48,6 @@ Result<QMessageBox::Icon> read_icon(const PageArgs& args) {
     return fail("invalid args `kind` for operation `dialog.message`: unknown kind " + name);
 }
 
-QMessageBox* open_box(const PageCall& call, QMessageBox::Icon icon, const DialogText& text,
-                      QMessageBox::StandardButtons buttons) {
-    auto* box = new QMessageBox(icon, text.title, text.message, buttons, call.window.data());
-    if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
-        cancel->setText(QStringLiteral("Annuler"));
-    }
-    return box;
-}
-
 QCoro::Task<PageAnswer> show_message(PageCall call, nlohmann::json args) {
     const PageArgs reader(call.operation.toStdString(), args);
     auto text = read_text(call, reader);
@@ -68,7 +58,8 @@ QCoro::Task<PageAnswer> show_message(PageCall call, nlohmann::json args) {
     if (!icon) {
         co_return icon.failure();
     }
-    QMessageBox* box = open_box(call, *icon, *text, QMessageBox::Ok);
+    QMessageBox* box =
+        make_page_box(call.window.data(), *icon, text->title, text->message, QMessageBox::Ok);
     box->open();
     // The box stays until the answer is read: the awaited signal is delivered through it.
     co_await qCoro(box, &QDialog::finished);
@@ -81,8 +72,8 @@ QCoro::Task<PageAnswer> ask_confirmation(PageCall call, nlohmann::json args) {
     if (!text) {
         co_return text.failure();
     }
-    QMessageBox* box =
-        open_box(call, QMessageBox::Question, *text, QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox* box = make_page_box(call.window.data(), QMessageBox::Question, text->title,
+                                     text->message, QMessageBox::Ok | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Ok);
     box->open();
     co_await qCoro(box, &QDialog::finished);

@@ -15,9 +15,9 @@ struct EngineSwitches {
 };
 
 // The configuration's switches, without the media prompt bypass (the shell grants capture itself,
-// see apply_media_policy), come last so that they win over an inherited switch of the same name.
-// Inherited switches are kept, except those that grant capture, weaken web security or open the
-// engine to remote control, in any spelling the engine accepts ("-", "--" or "/" prefix, any
+// see apply_permission_policy), come last so that they win over an inherited switch of the same
+// name. Inherited switches are kept, except those that grant capture, weaken web security or open
+// the engine to remote control, in any spelling the engine accepts ("-", "--" or "/" prefix, any
 // letter case, with or without a value, quoted or not).
 EngineSwitches engine_switches(const QString& configured, const QString& inherited);
 

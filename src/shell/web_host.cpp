@@ -1,7 +1,9 @@
 #include "shell/web_host.h"
 
+#include "core/product_language.h"
 #include "core/shell.h"
 #include "shell/asset_scheme.h"
+#include "shell/web_notifications.h"
 #include "shell/web_page.h"
 #include "shell/web_window.h"
 
@@ -20,6 +22,8 @@ WebHost::WebHost(Shell& shell)
     // where the build and the installer put it.
     profile_->setSpellCheckLanguages({QStringLiteral("fr-FR")});
     profile_->setSpellCheckEnabled(true);
+    profile_->setHttpAcceptLanguage(QString::fromLatin1(product_accept_language));
+    new WebNotifications(shell, *profile_, this);
     profile_->installUrlSchemeHandler(asset_scheme, new AssetSchemeHandler(shell.assets(), this));
 }
 

@@ -3,8 +3,10 @@
 #include "core/shell.h"
 #include "shell/access.h"
 #include "shell/bridge.h"
+#include "shell/clipboard_access.h"
 #include "shell/external_links.h"
-#include "shell/media_permissions.h"
+#include "shell/page_dialogs.h"
+#include "shell/page_permissions.h"
 #include "shell/sign_in_requests.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
@@ -12,6 +14,7 @@
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 
 namespace travalto {
 
@@ -30,7 +33,9 @@ QWebEngineScript make_bridge_script(const QList<ExtensionScript>& extensions) {
 } // namespace
 
 WebPage::WebPage(Shell& shell, QObject* parent)
-    : QWebEnginePage(web_host(shell).profile(), parent) {
+    : QWebEnginePage(web_host(shell).profile(), parent)
+    , shell_(shell)
+    , server_origin_(crm_origin(shell)) {
     auto* channel = new QWebChannel(this);
     bridge_ = new Bridge(shell, this);
     channel->registerObject(QStringLiteral("travalto_bridge"), bridge_);
@@ -42,15 +47,51 @@ WebPage::WebPage(Shell& shell, QObject* parent)
     }
     setWebChannel(channel);
     scripts().insert(make_bridge_script(extensions));
-    const QString server_origin = crm_origin(shell);
-    apply_media_policy(*this, server_origin);
-    answer_sign_in_requests(*this, server_origin);
+    apply_permission_policy(*this, server_origin_);
+    grant_clipboard_by_origin(*this, server_origin_);
+    answer_sign_in_requests(*this, server_origin_);
     open_links_elsewhere(*this, shell);
 }
 
 void WebPage::attach_to(WebWindow& window) {
     setParent(&window);
     bridge_->attach_to(window);
+}
+
+QWidget* WebPage::dialog_parent(const QUrl& security_origin) const {
+    const QString origin = url_origin(security_origin);
+    const bool may_ask = origin == WebHost::local_origin() ||
+                         (server_origin_ != QLatin1String("null") && origin == server_origin_);
+    return may_ask ? QWebEngineView::forPage(this) : nullptr;
+}
+
+QString WebPage::dialog_title() const {
+    return QString::fromStdString(shell_.config().product_name);
+}
+
+void WebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+    if (QWidget* parent = dialog_parent(securityOrigin)) {
+        ask_alert(parent, dialog_title(), msg);
+    }
+}
+
+bool WebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+    QWidget* parent = dialog_parent(securityOrigin);
+    return parent && ask_confirm(parent, dialog_title(), msg);
+}
+
+bool WebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                               const QString& defaultValue, QString* result) {
+    QWidget* parent = dialog_parent(securityOrigin);
+    if (!parent) {
+        return false;
+    }
+    // The page may be gone once the dialog returns: only the answer is touched from here on.
+    const std::optional<QString> answer = ask_prompt(parent, dialog_title(), msg, defaultValue);
+    if (answer && result) {
+        *result = *answer;
+    }
+    return answer.has_value();
 }
 
 } // namespace travalto

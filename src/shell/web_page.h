@@ -20,7 +20,21 @@ public:
     // The window that shows this page from now on; calls are judged by its label.
     void attach_to(WebWindow& window);
 
+protected:
+    // The engine's alert, confirm and prompt, for the CRM's pages and the program's own, over
+    // the window that shows the page; a frame of another origin, or a page no window shows,
+    // gets no dialog (confirm answers false, prompt null).
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override;
+
 private:
+    QWidget* dialog_parent(const QUrl& security_origin) const;
+    QString dialog_title() const;
+
+    Shell& shell_;
+    QString server_origin_;
     Bridge* bridge_ = nullptr;
 };
 

@@ -2,7 +2,9 @@
 
 #include "support/wait.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QFile>
 
 #include <algorithm>
@@ -33,6 +35,16 @@ void ToastRecorder::stop() {
 }
 
 std::vector<nlohmann::json> ToastRecorder::toasts() const {
+    std::vector<nlohmann::json> shown;
+    for (const nlohmann::json& record : records()) {
+        shown.push_back({{"app_name", record.value("app_name", "")},
+                         {"summary", record.value("summary", "")},
+                         {"body", record.value("body", "")}});
+    }
+    return shown;
+}
+
+std::vector<nlohmann::json> ToastRecorder::records() const {
     std::vector<nlohmann::json> lines;
     QFile file(path_);
     if (file.open(QIODevice::ReadOnly)) {
@@ -53,6 +65,21 @@ bool ToastRecorder::wait_for(std::size_t count) const {
 
 void ToastRecorder::clear() {
     seen_ += toasts().size();
+}
+
+void ToastRecorder::click(uint id) const {
+    QDBusMessage invoke = control("Invoke");
+    invoke << id << QStringLiteral("default");
+    QDBusConnection::sessionBus().call(invoke);
+}
+
+std::vector<uint> ToastRecorder::closed() const {
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(control("Closed"));
+    std::vector<uint> ids;
+    for (const uint id : qdbus_cast<QList<uint>>(answer.arguments().value(0))) {
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 uint ToastRecorder::held_replies() const {

@@ -23,7 +23,14 @@ public:
     bool ready() const { return ready_; }
     // Ends the service: the bus has no notification service any more.
     void stop();
+    // Each toast's app_name, summary and body.
     std::vector<nlohmann::json> toasts() const;
+    // Each toast as the service got it: also its number (`id`), the one it replaced
+    // (`replaces_id`, 0 for none), its `actions` and whether it carried an image (`has_image`).
+    std::vector<nlohmann::json> records() const;
+    // The user's click on toast `id`; the numbers that the program asked to close.
+    void click(uint id) const;
+    std::vector<uint> closed() const;
     // True once at least `count` toasts are recorded (within ten seconds).
     bool wait_for(std::size_t count) const;
     // Forgets what was recorded so far.

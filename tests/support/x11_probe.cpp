@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -188,6 +189,16 @@ bool x11_selection_owned(const QString& selection) {
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom), nullptr), &std::free);
     return owner && owner->owner != xcb_window_t{XCB_WINDOW_NONE};
+}
+
+void x11_click(QPoint global_logical, const QString& button, const QWidget& on) {
+    const QPoint device = (QPointF(global_logical) * on.devicePixelRatioF()).toPoint();
+    const QString y = QString::number(device.y());
+    run_tool(QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+              QString::number(device.x() - 1), y, QStringLiteral("mousemove"),
+              QStringLiteral("--sync"), QString::number(device.x()), y, QStringLiteral("click"),
+              button});
 }
 
 } // namespace travalto::test

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 namespace travalto::test {
 
@@ -35,6 +38,10 @@ QSize x11_screen_size();
 // answer, which the manager gives in the order of its requests; then lets Qt handle
 // the events that came of it. False: no answer in 20 s.
 bool window_manager_sync();
+
+// A real click of mouse button `button` ("1" left, "3" right) at a global logical point of
+// `on`'s screen, through the X server, as a user's.
+void x11_click(QPoint global_logical, const QString& button, const QWidget& on);
 
 // Whether some client owns the X selection, e.g. "_NET_SYSTEM_TRAY_S0" once a tray runs.
 bool x11_selection_owned(const QString& selection);

@@ -1,7 +1,10 @@
-// Web notifications as the shell's toasts. The permission a page sees follows the shell's own
-// decision: a refused call of is_permission_granted reads "denied".
+// On the program's own pages (travalto:), web notifications as the shell's toasts. The
+// permission a page sees follows the shell's own decision: a refused call of
+// is_permission_granted reads "denied". Remote pages keep the engine's Notification, which the
+// program shows as toasts for the CRM origin.
 (function (call, report) {
   'use strict';
+  if (location.protocol !== 'travalto:') { return; }
   let permission = 'default';
   function askPermission() {
     return call('notification.is_permission_granted').then(

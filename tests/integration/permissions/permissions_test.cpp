@@ -13,6 +13,7 @@
 #include "shell/web_window.h"
 #include "support/demo_server.h"
 #include "support/log_capture.h"
+#include "support/modal_dialogs.h"
 #include "support/notification_sync.h"
 #include "support/page_eval.h"
 #include "support/shell_tests.h"
@@ -23,17 +24,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace travalto {
 namespace {
@@ -447,7 +455,7 @@ QMessageBox* visible_box() {
     return nullptr;
 }
 
-TEST(Dialogs, AlertAndConfirmAreNativeDialogsOnLocalPagesOnly) {
+TEST(Dialogs, OnLocalPagesAlertAndConfirmAreTheShellsAsynchronousDialogs) {
     QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
     local->runJavaScript(
         QStringLiteral("window.__after_alert = (alert('Devis enregistré'), 'returned');"));
@@ -477,20 +485,9 @@ TEST(Dialogs, AlertAndConfirmAreNativeDialogsOnLocalPagesOnly) {
                   answer);
         ASSERT_TRUE(test::wait_until([] { return visible_box() == nullptr; }));
     }
-
-    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
-    const auto seen = test::eval_async(remote, QStringLiteral(R"(
-        const shown = alert('Publicité');
-        return await confirm('Accepter ?').then(v => 'answered ' + v, e => String(shown) + ' / ' + e);)"));
-    EXPECT_EQ(text_of(seen), QStringLiteral("undefined / Operation dialog.confirm not allowed from "
-                                            "origin ") +
-                                 origin_text(Origin::server));
-    // A box is opened before the call's answer; only what is still posted remains.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(visible_box(), nullptr);
 }
 
-TEST(Notifications, WebNotificationsAreToastsOnLocalPagesOnly) {
+TEST(Notifications, LocalPagesToastThroughTheShellAnotherOriginCannot) {
     test::ToastRecorder toasts;
     ASSERT_TRUE(toasts.ready());
 
@@ -507,7 +504,7 @@ TEST(Notifications, WebNotificationsAreToastsOnLocalPagesOnly) {
     EXPECT_EQ(shown[0].value("body", ""), "Chantier Lyon à 14 h");
     toasts.clear();
 
-    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
+    QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::foreign));
     EXPECT_EQ(text_of(test::eval_async(remote, QStringLiteral(R"(
         new Notification('Publicité', {body: 'Offre'});
         const permission = await Notification.requestPermission();
@@ -518,6 +515,227 @@ TEST(Notifications, WebNotificationsAreToastsOnLocalPagesOnly) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(test::notification_service_sync());
     EXPECT_TRUE(toasts.toasts().empty());
+}
+
+// The CRM's synchronous dialogs, answered as the user would while the page waits.
+TEST(Dialogs, TheCrmsAlertConfirmAndPromptAskTheUser) {
+    QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
+    const auto ok = [](QDialog& dialog) { test::click_button(dialog, QStringLiteral("OK")); };
+    const auto escape = [](QDialog& dialog) { test::press_key(dialog, Qt::Key_Escape); };
+    const QStringList ok_cancel{QStringLiteral("Annuler"), QStringLiteral("OK")};
+    struct Case {
+        const char* script;
+        std::function<void(QDialog&)> answer;
+        QString answered;
+        test::DialogSeen seen;
+    };
+    const Case cases[] = {
+        {"alert('Devis enregistré')",
+         ok,
+         QStringLiteral("undefined"),
+         {QStringLiteral("Travalto"), QStringLiteral("Devis enregistré"), {}, {"OK"}}},
+        {"confirm('Supprimer ce devis ?')",
+         escape,
+         QStringLiteral("false"),
+         {QStringLiteral("Travalto"), QStringLiteral("Supprimer ce devis ?"), {}, ok_cancel}},
+        {"confirm('Supprimer ce devis ?')",
+         ok,
+         QStringLiteral("true"),
+         {QStringLiteral("Travalto"), QStringLiteral("Supprimer ce devis ?"), {}, ok_cancel}},
+        {"prompt('Référence du devis ?', 'D-42')",
+         ok,
+         QStringLiteral("D-42"),
+         {QStringLiteral("Travalto"), QStringLiteral("Référence du devis ?"),
+          QStringLiteral("D-42"), ok_cancel}},
+        {"prompt('Référence du devis ?', 'D-42')",
+         escape,
+         QStringLiteral("null"),
+         {QStringLiteral("Travalto"), QStringLiteral("Référence du devis ?"),
+          QStringLiteral("D-42"), ok_cancel}},
+        // Markup in the message is shown as text.
+        {"alert('<b>gras</b>')",
+         ok,
+         QStringLiteral("undefined"),
+         {QStringLiteral("Travalto"), QStringLiteral("<b>gras</b>"), {}, {"OK"}}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.script);
+        test::DialogAnswerer answerer(one.answer);
+        EXPECT_EQ(
+            text_of(test::eval_async(
+                crm, QStringLiteral("return String(%1);").arg(QString::fromUtf8(one.script)))),
+            one.answered);
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        const test::DialogSeen& seen = answerer.seen().front();
+        EXPECT_EQ(seen.title, one.seen.title);
+        EXPECT_EQ(seen.text, one.seen.text);
+        EXPECT_EQ(seen.value, one.seen.value);
+        EXPECT_EQ(seen.buttons, one.seen.buttons);
+    }
+}
+
+TEST(Dialogs, APageOfAnotherOriginGetsNone) {
+    QWebEnginePage* foreign = show_in(QStringLiteral("main"), page_of(Origin::foreign));
+    test::DialogAnswerer answerer([](QDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(text_of(test::eval_async(foreign, QStringLiteral(R"(
+        alert('Publicité');
+        return [confirm('Accepter ?'), prompt('Mot de passe ?')].join('|');)"))),
+              QStringLiteral("false|"));
+    EXPECT_TRUE(answerer.seen().empty());
+}
+
+// The first notification found with this summary.
+std::optional<nlohmann::json> toast_titled(const test::ToastRecorder& toasts,
+                                           const std::string& summary) {
+    for (const nlohmann::json& record : toasts.records()) {
+        if (record.value("summary", "") == summary) {
+            return record;
+        }
+    }
+    return std::nullopt;
+}
+
+bool demands_attention(const QWidget& window) {
+    return test::x11_net_wm_state(QString::number(window.winId()))
+        .contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
+// Minimises the main window, as a user leaving for another program; gives it back once the
+// window manager has done so.
+WebWindow* minimised_main_window() {
+    WebWindow* main_window = web_host(shell()).window(QStringLiteral("main"));
+    main_window->showMinimized();
+    EXPECT_TRUE(test::window_manager_sync());
+    EXPECT_TRUE(test::wait_until([&] { return !main_window->isActiveWindow(); }));
+    return main_window;
+}
+
+TEST(Notifications, TheCrmsNotificationsAreToastsThatBringTheProgramForward) {
+    test::ToastRecorder toasts;
+    ASSERT_TRUE(toasts.ready());
+    QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
+    EXPECT_EQ(text_of(test::eval_async(crm, QStringLiteral(R"(
+        const before = Notification.permission;
+        window.__clicks = [];
+        window.__shown = new Notification('Rappel', {body: 'Chantier Lyon à 14 h', tag: 'rdv'});
+        window.__shown.onclick = () => window.__clicks.push('premier');
+        return before + '|' + await Notification.requestPermission();)"))),
+              QStringLiteral("granted|granted"));
+    WebWindow* main_window = minimised_main_window();
+    EXPECT_FALSE(demands_attention(*main_window));
+    ASSERT_TRUE(test::wait_until([&] { return toast_titled(toasts, "Rappel").has_value(); }));
+    const nlohmann::json first = *toast_titled(toasts, "Rappel");
+    EXPECT_EQ(first.value("body", ""), "Chantier Lyon à 14 h");
+    EXPECT_EQ(first.value("replaces_id", 99u), 0u);
+    EXPECT_EQ(first["actions"].at(0), "default");
+
+    // The same tag: in the place of the first.
+    test::eval_async(crm, QStringLiteral(R"(
+        window.__shown = new Notification('Rappel modifié', {body: 'Chantier Lyon à 15 h', tag: 'rdv'});
+        window.__shown.onclick = () => window.__clicks.push('second');)"));
+    ASSERT_TRUE(
+        test::wait_until([&] { return toast_titled(toasts, "Rappel modifié").has_value(); }));
+    const nlohmann::json second = *toast_titled(toasts, "Rappel modifié");
+    EXPECT_EQ(second.value("replaces_id", 0u), first.value("id", 1u));
+    EXPECT_TRUE(test::wait_until([&] { return demands_attention(*main_window); }));
+
+    toasts.click(second.value("id", 0u));
+    EXPECT_TRUE(test::wait_until([&] { return main_window->isActiveWindow(); }));
+    EXPECT_FALSE(main_window->isMinimized());
+    EXPECT_EQ(text_of(test::eval_async(crm, QStringLiteral(R"(
+        while (window.__clicks.length === 0) { await new Promise((r) => setTimeout(r, 10)); }
+        return window.__clicks.join('|');)"))),
+              QStringLiteral("second"));
+    EXPECT_TRUE(test::wait_until([&] { return !demands_attention(*main_window); }));
+
+    // close() in the page takes the toast back.
+    test::eval_async(crm, QStringLiteral("window.__shown.close();"));
+    EXPECT_TRUE(test::wait_until([&] {
+        const std::vector<uint> closed = toasts.closed();
+        return std::find(closed.begin(), closed.end(), second.value("id", 0u)) != closed.end();
+    }));
+}
+
+TEST(Attention, AnIncomingCallWhileTheMainWindowIsAwayAsksForIt) {
+    QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
+    WebWindow* main_window = minimised_main_window();
+    EXPECT_FALSE(demands_attention(*main_window));
+    EXPECT_TRUE(test::eval_async(crm, QStringLiteral(R"(
+        return await window.__TRAVALTO__.invoke('show_incoming_call',
+            {roomId: 'salle-7', callerName: 'Marie Curie'});)"))
+                    .fulfilled);
+    EXPECT_TRUE(test::wait_until([&] { return demands_attention(*main_window); }));
+    EXPECT_TRUE(
+        test::eval_async(
+            crm, QStringLiteral("return await window.__TRAVALTO__.invoke('close_incoming_call');"))
+            .fulfilled);
+    main_window->reveal();
+    EXPECT_TRUE(test::wait_until([&] { return !demands_attention(*main_window); }));
+}
+
+TEST(Language, TheEngineAndQtSpeakFrenchOnAMachineThatDoesNot) {
+    ASSERT_NE(QLocale::system().language(), QLocale::French) << "the test needs another language";
+    QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
+    crm_server->clear_requests();
+    const auto seen = test::eval_async(crm, QStringLiteral(R"(
+        const field = document.createElement('input');
+        field.required = true;
+        document.body.append(field);
+        await fetch('/travalto/api.php?action=me', {credentials: 'include'});
+        return JSON.stringify([navigator.language, navigator.languages, field.validationMessage]);)"));
+    EXPECT_EQ(nlohmann::json::parse(text_of(seen).toStdString(), nullptr, false),
+              (nlohmann::json{"fr-FR", {"fr-FR", "fr"}, "Veuillez renseigner ce champ."}));
+    const auto asked = crm_server->requests_to("/travalto/api.php");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back()["headers"].value("accept-language", ""), "fr-FR,fr;q=0.9");
+
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                             QDialogButtonBox::Close);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("Fermer"));
+}
+
+// Clicks the page's full-window button, as a user does.
+void click_page(WebWindow& window) {
+    window.reveal();
+    ASSERT_TRUE(test::wait_until([&] { return window.isActiveWindow(); }));
+    ASSERT_TRUE(test::window_manager_sync());
+    test::x11_click(window.mapToGlobal(window.rect().center()), QStringLiteral("1"), window);
+}
+
+TEST(Clipboard, TheCrmWritesAndReadsAfterAClickAnotherOriginCannotRead) {
+    const QString button = QStringLiteral(R"(
+        document.body.innerHTML = '<button id="b" style="position:fixed;inset:0">Copier</button>';
+        window.__results = [];
+        document.getElementById('b').onclick = () => {
+            navigator.clipboard.writeText(window.__copy)
+                .then(() => navigator.clipboard.readText())
+                .then((text) => window.__results.push('lu ' + text), (e) => window.__results.push(String(e)));
+        };)");
+    const QString result = QStringLiteral(R"(
+        while (window.__results.length === 0) { await new Promise((r) => setTimeout(r, 10)); }
+        return window.__results.join('|');)");
+    WebWindow* main_window = web_host(shell()).window(QStringLiteral("main"));
+    QApplication::clipboard()->setText(QStringLiteral("IBAN FR76 0000"));
+    QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
+    // Without a click, no reading.
+    EXPECT_EQ(text_of(test::eval_async(
+                  crm, QStringLiteral("return await navigator.clipboard.readText();"))),
+              QStringLiteral("NotAllowedError: Read permission denied."));
+    test::eval_async(crm, button + QStringLiteral("window.__copy = 'devis-42';"));
+    click_page(*main_window);
+    EXPECT_EQ(text_of(test::eval_async(crm, result)), QStringLiteral("lu devis-42"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("devis-42"));
+
+    QWebEnginePage* foreign = show_in(QStringLiteral("main"), page_of(Origin::foreign));
+    test::eval_async(foreign, button + QStringLiteral("window.__copy = 'piège';"));
+    click_page(*main_window);
+    EXPECT_EQ(text_of(test::eval_async(foreign, result)),
+              QStringLiteral("NotAllowedError: Write permission denied."));
+    EXPECT_EQ(text_of(test::eval_async(
+                  foreign, QStringLiteral("return await navigator.clipboard.readText();"))),
+              QStringLiteral("NotAllowedError: Read permission denied."));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("devis-42"));
 }
 
 TEST(OsInformation, IsTheWindowsProductsFacts) {

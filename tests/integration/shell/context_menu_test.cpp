@@ -78,15 +78,6 @@ QPointF middle_of(WebWindow& window, const QString& id) {
 
 // The pointer moves onto the point before it clicks, as a user's does: the engine opens no second
 // menu for a right click that comes with no move since the last one.
-void click(QPoint global_logical, const QString& button, const QWidget& on) {
-    const QPoint device = (QPointF(global_logical) * on.devicePixelRatioF()).toPoint();
-    const QString y = QString::number(device.y());
-    test::run_tool(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(device.x() - 1), y, QStringLiteral("mousemove"),
-                    QStringLiteral("--sync"), QString::number(device.x()), y,
-                    QStringLiteral("click"), button});
-}
 
 // What a right click brought: the engine's request and the menu that was open right after the
 // program handled it (none when it offered nothing).
@@ -109,7 +100,7 @@ RightClick right_click(WebWindow& window, QPointF point) {
             }
             seen.menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         });
-    click(window.mapToGlobal(point.toPoint()), QStringLiteral("3"), window);
+    test::x11_click(window.mapToGlobal(point.toPoint()), QStringLiteral("3"), window);
     EXPECT_TRUE(test::wait_until([&] { return seen.requested; }));
     QObject::disconnect(watch);
     return seen;
@@ -136,8 +127,8 @@ void dismiss_menu() {
 void choose(QMenu& menu, const QString& label) {
     for (QAction* action : menu.actions()) {
         if (action->text() == label) {
-            click(menu.mapToGlobal(menu.actionGeometry(action).center()), QStringLiteral("1"),
-                  menu);
+            test::x11_click(menu.mapToGlobal(menu.actionGeometry(action).center()),
+                            QStringLiteral("1"), menu);
             return;
         }
     }

@@ -16,15 +16,21 @@ NotificationRecorder::NotificationRecorder(const QString& output_path, bool hold
     output_.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
-uint NotificationRecorder::Notify(const QString& app_name, uint, const QString&,
-                                  const QString& summary, const QString& body, const QStringList&,
-                                  const QVariantMap&, int) {
-    const nlohmann::json line = {{"app_name", app_name.toStdString()},
-                                 {"summary", summary.toStdString()},
-                                 {"body", body.toStdString()}};
+uint NotificationRecorder::Notify(const QString& app_name, uint replaces_id, const QString&,
+                                  const QString& summary, const QString& body,
+                                  const QStringList& actions, const QVariantMap& hints, int) {
+    const uint id = replaces_id != 0 ? replaces_id : ++last_id_;
+    nlohmann::json line = {{"app_name", app_name.toStdString()},
+                           {"summary", summary.toStdString()},
+                           {"body", body.toStdString()},
+                           {"id", id},
+                           {"replaces_id", replaces_id},
+                           {"has_image", hints.contains(QStringLiteral("image-data"))}};
+    for (const QString& action : actions) {
+        line["actions"].push_back(action.toStdString());
+    }
     output_.write(QByteArray::fromStdString(line.dump() + "\n"));
     output_.flush();
-    const uint id = ++last_id_;
     if (hold_replies_) {
         setDelayedReply(true);
         held_.emplace(id, message().createReply(id));
@@ -59,7 +65,12 @@ QString NotificationRecorder::GetServerInformation(QString& vendor, QString& ver
 }
 
 void NotificationRecorder::CloseNotification(uint id) {
+    closed_.push_back(id);
     emit NotificationClosed(id, 3);
+}
+
+void NotificationRecorder::invoke(uint id, const QString& action) {
+    emit ActionInvoked(id, action);
 }
 
 } // namespace travalto::test

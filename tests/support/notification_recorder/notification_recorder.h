@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <map>
+#include <vector>
 
 namespace travalto::test {
 
@@ -24,6 +25,9 @@ public:
     bool opened() const { return output_.isOpen(); }
     std::size_t held_replies() const { return held_.size(); }
     void release_replies();
+    // The user's click on a notification's action ("default": the notification itself).
+    void invoke(uint id, const QString& action);
+    const std::vector<uint>& closed() const { return closed_; }
 
 public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
@@ -35,6 +39,7 @@ public slots:
 
 signals:
     void NotificationClosed(uint id, uint reason);
+    void ActionInvoked(uint id, const QString& action_key);
 
 private:
     void release(uint id);
@@ -44,6 +49,7 @@ private:
     int hold_limit_ms_;
     uint last_id_ = 0;
     std::map<uint, QDBusMessage> held_;
+    std::vector<uint> closed_; // by CloseNotification
 };
 
 // The test's handle on the recorder, on a path and interface of its own.
@@ -59,6 +65,8 @@ public slots:
     // it is answered after them: the bus keeps one sender's messages in order.
     uint HeldReplies() const { return static_cast<uint>(recorder_.held_replies()); }
     void ReleaseReplies() { recorder_.release_replies(); }
+    void Invoke(uint id, const QString& action) { recorder_.invoke(id, action); }
+    QList<uint> Closed() const { return {recorder_.closed().begin(), recorder_.closed().end()}; }
 
 private:
     NotificationRecorder& recorder_;

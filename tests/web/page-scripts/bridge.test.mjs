@@ -180,28 +180,30 @@ test('one channel per page: the script run again changes nothing; without a tran
 });
 
 test('a page script that throws is reported and the next ones still run; so is a refused fire-and-forget call', async () => {
+  const toaster = "(function (call, report) { 'use strict'; window.toast = function (title) { call('notification.show', { title: title }).catch(report); }; })";
   const s = await openBridgePage(browser, [
     { name: 'page_api' },
     { name: 'broken', source: "(function () { 'use strict'; throw new Error('panne'); })" },
     { name: 'notification' },
     { name: 'dialogs' },
+    { name: 'toaster', source: toaster },
     { name: 'links' },
   ]);
   assert.deepEqual(await s.page.evaluate(() => ({
     shell: typeof window.__TRAVALTO_SHELL__.app.getName,
-    notification: window.Notification.permission,
-  })), { shell: 'function', notification: 'default' });
+    toast: typeof window.toast,
+  })), { shell: 'function', toast: 'function' });
   await eventually(() => assert.deepEqual(s.warnings, ['travalto: page script operation/broken: Error: panne']));
 
-  // alert() gives no promise to the page: its refusal is reported.
-  await s.page.evaluate(() => alert('Publicité'));
+  // toast() gives no promise to the page: its refusal is reported.
+  await s.page.evaluate(() => window.toast('Publicité'));
   const calls = await s.page.evaluate(() => window.__CHANNEL__.calls);
-  const shown = calls.find((call) => call.name === 'dialog.message');
-  assert.deepEqual({ family: shown.family, argsJson: shown.argsJson }, { family: 'operation', argsJson: '{"message":"Publicité"}' });
+  const shown = calls.find((call) => call.name === 'notification.show');
+  assert.deepEqual({ family: shown.family, argsJson: shown.argsJson }, { family: 'operation', argsJson: '{"title":"Publicité"}' });
   await s.page.evaluate((shown) => window.__CHANNEL__.answer(shown.document, shown.id, false,
-    'Operation dialog.message not allowed from origin https://app.test'), shown);
+    'Operation notification.show not allowed from origin https://app.test'), shown);
   await eventually(() => assert.deepEqual(s.warnings.slice(1), [
-    'travalto: page script operation/dialogs: Operation dialog.message not allowed from origin https://app.test',
+    'travalto: page script operation/toaster: Operation notification.show not allowed from origin https://app.test',
   ]));
   assert.deepEqual(s.errors, []);
   await s.close();

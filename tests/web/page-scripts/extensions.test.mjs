@@ -123,7 +123,7 @@ describe('Notification', () => {
     [{ ok: false, value: 'Operation notification.is_permission_granted not allowed from origin https://app.test' }, 'denied'],
   ]) {
     test(`permission follows the shell's answer: ${permission}`, async () => {
-      const s = await openScriptPage(browser, 'notification', { answers: { 'notification.is_permission_granted': answer } });
+      const s = await openScriptPage(browser, 'notification', { protocol: 'travalto:', answers: { 'notification.is_permission_granted': answer } });
       await eventually(async () => assert.equal(await s.page.evaluate(() => Notification.permission), permission));
       assert.deepEqual(await s.page.evaluate(async () => {
         const heard = [];
@@ -140,6 +140,7 @@ describe('Notification', () => {
 
   test('the constructor follows the web API rules and shows a toast', async () => {
     const s = await openScriptPage(browser, 'notification', {
+      protocol: 'travalto:',
       answers: { 'notification.show': { ok: false, value: 'Operation notification.show not allowed from origin https://app.test' } },
     });
     const cases = [
@@ -172,8 +173,9 @@ describe('Notification', () => {
   });
 });
 
-test('alert and confirm become the dialog operations; alert returns at once and reports a refusal', async () => {
+test('on travalto: pages, alert and confirm become the dialog operations; alert returns at once and reports a refusal', async () => {
   const s = await openScriptPage(browser, 'dialogs', {
+    protocol: 'travalto:',
     answers: {
       'dialog.message': { ok: false, value: 'Operation dialog.message not allowed from origin https://app.test' },
       'dialog.confirm': { ok: true, value: true },
@@ -198,12 +200,24 @@ test('alert and confirm become the dialog operations; alert returns at once and 
 
   // confirm's refusal goes to the page, which holds its promise.
   const refused = await openScriptPage(browser, 'dialogs', {
+    protocol: 'travalto:',
     answers: { 'dialog.confirm': { ok: false, value: 'Operation dialog.confirm not allowed from origin https://app.test' } },
   });
   assert.deepEqual(await settle(refused.page, "confirm('Accepter ?')"),
     { fulfilled: false, reason: 'Operation dialog.confirm not allowed from origin https://app.test' });
   assert.deepEqual((await recorded(refused.page)).reports, []);
   await refused.close();
+});
+
+test('on any other page, alert, confirm and Notification are the engine\'s own', async () => {
+  for (const name of ['dialogs', 'notification']) {
+    const s = await openScriptPage(browser, name);
+    assert.equal(await s.page.evaluate(() => location.protocol), 'https:');
+    assert.deepEqual(await s.page.evaluate(() => [window.alert, window.confirm, window.Notification,
+      window.Notification.requestPermission].map((f) => /\[native code\]/.test(String(f)))), [true, true, true, true], name);
+    assert.deepEqual(await recorded(s.page), { calls: [], reports: [] }, name);
+    await s.close();
+  }
 });
 
 describe('links of the program\'s own pages', () => {

@@ -1,0 +1,79 @@
+#include "shell/page_dialogs.h"
+
+#include <QAbstractButton>
+#include <QInputDialog>
+#include <QPointer>
+
+namespace travalto {
+
+namespace {
+
+const QString ok_text = QStringLiteral("OK");
+const QString cancel_text = QStringLiteral("Annuler");
+
+// Runs the dialog until it is answered; false when the dialog went with its parent.
+bool run_modal(QDialog& dialog, int& result) {
+    QPointer<QDialog> alive(&dialog);
+    result = dialog.exec();
+    return alive != nullptr;
+}
+
+} // namespace
+
+QMessageBox* make_page_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                           const QString& message, QMessageBox::StandardButtons buttons) {
+    auto* box = new QMessageBox(icon, title, message, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        ok->setText(ok_text);
+    }
+    if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
+        cancel->setText(cancel_text);
+    }
+    return box;
+}
+
+void ask_alert(QWidget* parent, const QString& title, const QString& message) {
+    QMessageBox* box =
+        make_page_box(parent, QMessageBox::Information, title, message, QMessageBox::Ok);
+    int result = 0;
+    if (run_modal(*box, result)) {
+        delete box;
+    }
+}
+
+bool ask_confirm(QWidget* parent, const QString& title, const QString& message) {
+    QMessageBox* box = make_page_box(parent, QMessageBox::Question, title, message,
+                                     QMessageBox::Ok | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Cancel);
+    int result = 0;
+    if (!run_modal(*box, result)) {
+        return false;
+    }
+    const bool confirmed = box->clickedButton() == box->button(QMessageBox::Ok);
+    delete box;
+    return confirmed;
+}
+
+std::optional<QString> ask_prompt(QWidget* parent, const QString& title, const QString& message,
+                                  const QString& default_value) {
+    auto* dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(message);
+    dialog->setTextValue(default_value);
+    dialog->setOkButtonText(ok_text);
+    dialog->setCancelButtonText(cancel_text);
+    int result = 0;
+    if (!run_modal(*dialog, result)) {
+        return std::nullopt;
+    }
+    std::optional<QString> answer;
+    if (result == QDialog::Accepted) {
+        answer = dialog->textValue();
+    }
+    delete dialog;
+    return answer;
+}
+
+} // namespace travalto
