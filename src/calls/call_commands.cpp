@@ -95,28 +95,28 @@ QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller, nlohm
     }
 
     log_info(QStringLiteral("show_incoming_call : %1 (%2)").arg(qt(caller_name), qt(room_id)));
-    if (refocus_existing(shell, incoming_label)) {
-        co_return nlohmann::ordered_json(nullptr);
-    }
-    const IncomingCall call{room_id, caller_name, caller_sub.value_or("Appel vocal…"),
-                            avatar_url.value_or("")};
-    const std::string address = incoming_call_address(shell.config().crm_app_base(), call);
-    const LogicalPoint position = incoming_call_position(primary_monitor_logical_size());
-    log_info(qt(target_position_line(position)));
     // Judged before the call window takes the focus: a user already in the main window sees the
     // call.
     const QWidget* main_window =
         shell.window(QString::fromStdString(shell.config().main_window.label));
     const bool main_window_away = main_window && !main_window->isActiveWindow();
-    CommandAnswer opened = open_floating_window(
-        shell,
-        {incoming_label, QStringLiteral("Appel entrant — Travalto"), incoming_call_size, true,
-         "Build incoming-call : ", "  → fenêtre incoming-call créée et affichée"},
-        address, position);
-    if (opened && main_window_away) {
+    CommandAnswer shown = nlohmann::ordered_json(nullptr);
+    if (!refocus_existing(shell, incoming_label)) {
+        const IncomingCall call{room_id, caller_name, caller_sub.value_or("Appel vocal…"),
+                                avatar_url.value_or("")};
+        const std::string address = incoming_call_address(shell.config().crm_app_base(), call);
+        const LogicalPoint position = incoming_call_position(primary_monitor_logical_size());
+        log_info(qt(target_position_line(position)));
+        shown = open_floating_window(
+            shell,
+            {incoming_label, QStringLiteral("Appel entrant — Travalto"), incoming_call_size, true,
+             "Build incoming-call : ", "  → fenêtre incoming-call créée et affichée"},
+            address, position);
+    }
+    if (shown && main_window_away) {
         ask_attention_for_main_window(shell);
     }
-    co_return opened;
+    co_return shown;
 }
 
 QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, CommandCaller, nlohmann::json) {

@@ -1,9 +1,9 @@
 #include "core/main_window.h"
 
 #include "core/shell.h"
+#include "platform/attention.h"
 #include "platform/toast.h"
 
-#include <QApplication>
 #include <QWidget>
 
 namespace travalto {
@@ -22,9 +22,8 @@ void reveal_main_window(Shell& shell) {
 }
 
 void ask_attention_for_main_window(Shell& shell) {
-    QWidget* main = shell.window(QString::fromStdString(shell.config().main_window.label));
-    if (main && !main->isActiveWindow()) {
-        QApplication::alert(main);
+    if (QWidget* main = shell.window(QString::fromStdString(shell.config().main_window.label))) {
+        ask_attention(*main);
     }
 }
 

@@ -616,13 +616,14 @@ TEST(Notifications, TheCrmsNotificationsAreToastsThatBringTheProgramForward) {
     QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
     EXPECT_EQ(text_of(test::eval_async(crm, QStringLiteral(R"(
         const before = Notification.permission;
-        window.__clicks = [];
-        window.__shown = new Notification('Rappel', {body: 'Chantier Lyon à 14 h', tag: 'rdv'});
-        window.__shown.onclick = () => window.__clicks.push('premier');
         return before + '|' + await Notification.requestPermission();)"))),
               QStringLiteral("granted|granted"));
     WebWindow* main_window = minimised_main_window();
     EXPECT_FALSE(demands_attention(*main_window));
+    test::eval_async(crm, QStringLiteral(R"(
+        window.__clicks = [];
+        window.__shown = new Notification('Rappel', {body: 'Chantier Lyon à 14 h', tag: 'rdv'});
+        window.__shown.onclick = () => window.__clicks.push('premier');)"));
     ASSERT_TRUE(test::wait_until([&] { return toast_titled(toasts, "Rappel").has_value(); }));
     const nlohmann::json first = *toast_titled(toasts, "Rappel");
     EXPECT_EQ(first.value("body", ""), "Chantier Lyon à 14 h");
@@ -715,13 +716,15 @@ TEST(Clipboard, TheCrmWritesAndReadsAfterAClickAnotherOriginCannotRead) {
     const QString result = QStringLiteral(R"(
         while (window.__results.length === 0) { await new Promise((r) => setTimeout(r, 10)); }
         return window.__results.join('|');)");
+    // Refused for want of permission, or of the focus when the window has none.
+    const QString read_refusal = QStringLiteral(R"(
+        return await navigator.clipboard.readText().then((text) => 'lu ' + text,
+            (e) => e.name === 'NotAllowedError' ? 'refused' : String(e));)");
     WebWindow* main_window = web_host(shell()).window(QStringLiteral("main"));
     QApplication::clipboard()->setText(QStringLiteral("IBAN FR76 0000"));
     QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
     // Without a click, no reading.
-    EXPECT_EQ(text_of(test::eval_async(
-                  crm, QStringLiteral("return await navigator.clipboard.readText();"))),
-              QStringLiteral("NotAllowedError: Read permission denied."));
+    EXPECT_EQ(text_of(test::eval_async(crm, read_refusal)), QStringLiteral("refused"));
     test::eval_async(crm, button + QStringLiteral("window.__copy = 'devis-42';"));
     click_page(*main_window);
     EXPECT_EQ(text_of(test::eval_async(crm, result)), QStringLiteral("lu devis-42"));
@@ -732,9 +735,7 @@ TEST(Clipboard, TheCrmWritesAndReadsAfterAClickAnotherOriginCannotRead) {
     click_page(*main_window);
     EXPECT_EQ(text_of(test::eval_async(foreign, result)),
               QStringLiteral("NotAllowedError: Write permission denied."));
-    EXPECT_EQ(text_of(test::eval_async(
-                  foreign, QStringLiteral("return await navigator.clipboard.readText();"))),
-              QStringLiteral("NotAllowedError: Read permission denied."));
+    EXPECT_EQ(text_of(test::eval_async(foreign, read_refusal)), QStringLiteral("refused"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("devis-42"));
 }
 
