@@ -12,19 +12,12 @@ if(NOT EXISTS ${TRAVALTO_FRENCH_HUNSPELL} OR NOT EXISTS ${TRAVALTO_FRENCH_HUNSPE
         ".aff beside it): install Debian's hunspell-fr (scripts/setup) or set TRAVALTO_FRENCH_HUNSPELL")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/beside_program.cmake)
+
 # Puts fr-FR.bdic in qtwebengine_dictionaries beside the executable of <target>.
 function(travalto_french_dictionary target)
-    get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
-    if(NOT folder)
-        get_target_property(folder ${target} BINARY_DIR)
-    endif()
-    set(dictionary ${folder}/qtwebengine_dictionaries/fr-FR.bdic)
-    add_custom_command(OUTPUT ${dictionary}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/qtwebengine_dictionaries
-        COMMAND Qt6::qwebengine_convert_dict ${TRAVALTO_FRENCH_HUNSPELL} ${dictionary}
+    travalto_file_beside_program(${target} french_dictionary qtwebengine_dictionaries/fr-FR.bdic
+        COMMENT "French dictionary of the spell checker"
         DEPENDS ${TRAVALTO_FRENCH_HUNSPELL} ${TRAVALTO_FRENCH_HUNSPELL_AFFIXES}
-        COMMENT "French dictionary of the spell checker beside ${target}"
-        VERBATIM)
-    add_custom_target(${target}_french_dictionary DEPENDS ${dictionary})
-    add_dependencies(${target} ${target}_french_dictionary)
+        COMMAND Qt6::qwebengine_convert_dict ${TRAVALTO_FRENCH_HUNSPELL} <OUTPUT>)
 endfunction()

@@ -13,18 +13,12 @@ if(NOT EXISTS ${TRAVALTO_QT_TRANSLATIONS})
         "(scripts/setup) or set TRAVALTO_QT_TRANSLATIONS")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/beside_program.cmake)
+
 # Puts qtbase_fr.qm in translations/ beside the executable of <target>.
 function(travalto_qt_translations target)
-    get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
-    if(NOT folder)
-        get_target_property(folder ${target} BINARY_DIR)
-    endif()
-    set(translation ${folder}/translations/qtbase_fr.qm)
-    add_custom_command(OUTPUT ${translation}
-        COMMAND ${CMAKE_COMMAND} -E copy ${TRAVALTO_QT_TRANSLATIONS} ${translation}
+    travalto_file_beside_program(${target} qt_translations translations/qtbase_fr.qm
+        COMMENT "Qt's French texts"
         DEPENDS ${TRAVALTO_QT_TRANSLATIONS}
-        COMMENT "Qt's French texts beside ${target}"
-        VERBATIM)
-    add_custom_target(${target}_qt_translations DEPENDS ${translation})
-    add_dependencies(${target} ${target}_qt_translations)
+        COMMAND ${CMAKE_COMMAND} -E copy ${TRAVALTO_QT_TRANSLATIONS} <OUTPUT>)
 endfunction()
