@@ -694,6 +694,10 @@ TEST(Language, TheEngineAndQtSpeakFrenchOnAMachineThatDoesNot) {
                              QDialogButtonBox::Close);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
     EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("Fermer"));
+    // The network's texts, which the log and the commands' answers carry, stay as Qt writes them.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractSocket", "Connection refused"),
+              QStringLiteral("Connection refused"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
 }
 
 // Clicks the page's full-window button, as a user does.
