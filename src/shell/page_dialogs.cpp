@@ -11,11 +11,12 @@ namespace {
 const QString ok_text = QStringLiteral("OK");
 const QString cancel_text = QStringLiteral("Annuler");
 
-// Runs the dialog until it is answered; false when the dialog went with its parent.
-bool run_modal(QDialog& dialog, int& result) {
+// Runs the dialog until it is answered and gives its result; none when the dialog went with its
+// parent meanwhile.
+std::optional<int> run_modal(QDialog& dialog) {
     QPointer<QDialog> alive(&dialog);
-    result = dialog.exec();
-    return alive != nullptr;
+    const int result = dialog.exec();
+    return alive ? std::optional<int>(result) : std::nullopt;
 }
 
 } // namespace
@@ -36,8 +37,7 @@ QMessageBox* make_page_box(QWidget* parent, QMessageBox::Icon icon, const QStrin
 void ask_alert(QWidget* parent, const QString& title, const QString& message) {
     QMessageBox* box =
         make_page_box(parent, QMessageBox::Information, title, message, QMessageBox::Ok);
-    int result = 0;
-    if (run_modal(*box, result)) {
+    if (run_modal(*box)) {
         delete box;
     }
 }
@@ -47,8 +47,7 @@ bool ask_confirm(QWidget* parent, const QString& title, const QString& message) 
                                      QMessageBox::Ok | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Cancel);
-    int result = 0;
-    if (!run_modal(*box, result)) {
+    if (!run_modal(*box)) {
         return false;
     }
     const bool confirmed = box->clickedButton() == box->button(QMessageBox::Ok);
@@ -64,12 +63,12 @@ std::optional<QString> ask_prompt(QWidget* parent, const QString& title, const Q
     dialog->setTextValue(default_value);
     dialog->setOkButtonText(ok_text);
     dialog->setCancelButtonText(cancel_text);
-    int result = 0;
-    if (!run_modal(*dialog, result)) {
+    const std::optional<int> result = run_modal(*dialog);
+    if (!result) {
         return std::nullopt;
     }
     std::optional<QString> answer;
-    if (result == QDialog::Accepted) {
+    if (*result == QDialog::Accepted) {
         answer = dialog->textValue();
     }
     delete dialog;
