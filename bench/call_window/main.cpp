@@ -294,6 +294,7 @@ public:
                        ? QUrl(QString::fromStdString(server_.origin()) + "/travalto/crm.html")
                        : QUrl(WebHost::local_origin() + QStringLiteral("/crm.html"));
         spec.inner_size = QSize(1000, 700);
+        spec.origins = {WebHost::local_origin(), QString::fromStdString(server_.origin())};
         auto created = web_host(app_.shell()).create_window(spec);
         if (!created) {
             return false;

@@ -8,6 +8,7 @@
 #include "core/main_window.h"
 #include "core/shell.h"
 #include "logging/log.h"
+#include "shell/access.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 
@@ -64,6 +65,7 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     spec.skip_taskbar = true;
     spec.focus = kind.focus;
     spec.editing_menu_only = true;
+    spec.origins = {crm_origin(shell)};
     auto created = web_host(shell).create_window(spec, take_spare_call_page(shell));
     if (!created) {
         log_error(QString::fromUtf8(kind.build_error_prefix) + qt(created.error()));

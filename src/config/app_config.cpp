@@ -39,6 +39,7 @@ AppConfig config_for_origin(std::string server_origin) {
                                       .resizable = true,
                                       .decorations = true,
                                       .devtools = true};
+    config.main_window_origins = {config.server_origin};
     config.capability_windows = {main_window_label, incoming_call_label, call_mini_label};
     return config;
 }

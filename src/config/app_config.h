@@ -37,6 +37,10 @@ struct AppConfig {
     std::string update_pubkey;
     std::string browser_args;
     WindowConfig main_window;
+    // The remote origins whose pages the main window may show beside the program's own: the CRM,
+    // and what a company's CRM needs there (an identity provider, say). Every other address
+    // opens in the user's browser after a click, or not at all.
+    std::vector<std::string> main_window_origins;
     std::vector<std::string> capability_windows;
 
     // Base of the CRM application: the server origin followed by /travalto, no trailing slash.

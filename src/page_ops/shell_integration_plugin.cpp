@@ -2,41 +2,27 @@
 
 #include "page_ops/page_args.h"
 #include "page_ops/page_operations.h"
+#include "shell/system_opener.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QUrl>
 
 namespace travalto {
 
 namespace {
 
-// A text without a scheme, or with a one-letter one (a Windows drive), is a file path.
-Result<QUrl> open_target(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty()) {
-        return fail("nothing to open");
-    }
-    if (url.scheme().size() <= 1) {
-        return QUrl::fromLocalFile(QDir::fromNativeSeparators(text));
-    }
-    if (!url.isValid()) {
-        return fail(url.errorString().toStdString());
-    }
-    return url;
-}
-
-QCoro::Task<PageAnswer> open_with_system(PageCall call, nlohmann::json args) {
+// Addresses only, of the schemes the system may be given: a file or a program is never opened
+// from a page.
+QCoro::Task<PageAnswer> open_with_system_handler(PageCall call, nlohmann::json args) {
     auto target = PageArgs(call.operation.toStdString(), args).required_string("target");
     if (!target) {
         return answer_now(target.failure());
     }
-    auto url = open_target(QString::fromStdString(*target));
-    if (!url) {
-        return answer_now(url.failure());
+    if (target->empty()) {
+        return answer_now(fail("nothing to open"));
     }
-    if (!QDesktopServices::openUrl(*url)) {
-        return answer_now(fail("failed to open " + *target));
+    if (auto opened = open_with_system(QUrl(QString::fromStdString(*target), QUrl::StrictMode));
+        !opened) {
+        return answer_now(opened.failure());
     }
     return answer_now(nlohmann::json(nullptr));
 }
@@ -45,7 +31,7 @@ QCoro::Task<PageAnswer> open_with_system(PageCall call, nlohmann::json args) {
 
 Result<void> ShellIntegrationPlugin::initialize(Shell& shell) {
     PageOperations& table = page_operations(shell);
-    table.add("opener.open", open_with_system);
+    table.add("opener.open", open_with_system_handler);
     table.add_page_script(page_script(QStringLiteral("links")));
     return {};
 }

@@ -3,8 +3,8 @@
 #include "core/shell.h"
 #include "logging/log.h"
 #include "shell/access.h"
+#include "shell/system_opener.h"
 
-#include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 
@@ -13,13 +13,8 @@ namespace travalto {
 namespace {
 
 bool opens_elsewhere(const QUrl& target, const QString& server_origin) {
-    const QString scheme = target.scheme().toLower();
-    if (scheme == QLatin1String("mailto") || scheme == QLatin1String("tel")) {
-        return true;
-    }
     // The CRM's own pages stay inside the program: a second window of it is not wanted.
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !target.host().isEmpty() && url_origin(target) != server_origin;
+    return system_may_open(target) && url_origin(target) != server_origin;
 }
 
 } // namespace
@@ -35,10 +30,15 @@ void open_links_elsewhere(QWebEnginePage& page, const Shell& shell) {
                              !opens_elsewhere(target, server_origin)) {
                              return;
                          }
-                         log_info(QStringLiteral("Lien ouvert avec l'application par défaut : %1")
-                                      .arg(target.toString()));
-                         QDesktopServices::openUrl(target);
+                         open_link_elsewhere(target);
                      });
+}
+
+void open_link_elsewhere(const QUrl& target) {
+    if (open_with_system(target)) {
+        log_info(QStringLiteral("Lien ouvert avec l'application par défaut : %1")
+                     .arg(target.toString()));
+    }
 }
 
 } // namespace travalto

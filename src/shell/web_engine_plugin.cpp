@@ -23,6 +23,14 @@ WindowSpec main_window_spec(const AppConfig& config) {
     spec.min_size = QSize(main.min_width, main.min_height);
     spec.resizable = main.resizable;
     spec.decorations = main.decorations;
+    spec.origins = {WebHost::local_origin()};
+    for (const std::string& address : config.main_window_origins) {
+        // A malformed entry must not let in every page without an origin.
+        if (const QString origin = url_origin(QUrl(QString::fromStdString(address)));
+            origin != QLatin1String("null")) {
+            spec.origins.append(origin);
+        }
+    }
     return spec;
 }
 

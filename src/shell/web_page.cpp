@@ -1,13 +1,16 @@
 #include "shell/web_page.h"
 
 #include "core/shell.h"
+#include "logging/log.h"
 #include "shell/access.h"
 #include "shell/bridge.h"
 #include "shell/clipboard_access.h"
 #include "shell/external_links.h"
+#include "shell/navigation_rule.h"
 #include "shell/page_dialogs.h"
 #include "shell/page_permissions.h"
 #include "shell/sign_in_requests.h"
+#include "shell/user_acts.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 
@@ -48,14 +51,34 @@ WebPage::WebPage(Shell& shell, QObject* parent)
     setWebChannel(channel);
     scripts().insert(make_bridge_script(extensions));
     apply_permission_policy(*this, server_origin_);
-    grant_clipboard_by_origin(*this, server_origin_);
+    grant_clipboard_by_origin(*this, server_origin_, watch_user_acts(*this, shell.clock()));
     answer_sign_in_requests(*this, server_origin_);
     open_links_elsewhere(*this, shell);
 }
 
 void WebPage::attach_to(WebWindow& window) {
     setParent(&window);
+    origins_ = window.origins();
     bridge_->attach_to(window);
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // The engine calls a script's navigation a link click too.
+    const UserActs* acts = user_acts(*this);
+    const bool clicked =
+        type == NavigationTypeLinkClicked && acts && acts->within(user_activation_period);
+    const Navigation navigation{.url = url, .top_level = isMainFrame, .clicked = clicked};
+    switch (judge_navigation(navigation, origins_)) {
+    case NavigationOutcome::follow:
+        return true;
+    case NavigationOutcome::open_with_system:
+        open_link_elsewhere(url);
+        return false;
+    case NavigationOutcome::refuse:
+        log_warn(QStringLiteral("Navigation refusée : %1").arg(navigation_target_text(url)));
+        return false;
+    }
+    return false;
 }
 
 QWidget* WebPage::dialog_parent(const QUrl& security_origin) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWebEnginePage>
 
 namespace travalto {
@@ -24,6 +25,9 @@ protected:
     // The engine's alert, confirm and prompt, for the CRM's pages and the program's own, over
     // the window that shows the page; a frame of another origin, or a page no window shows,
     // gets no dialog (confirm answers false, prompt null).
+    // Where the page's documents and frames may go: judged for every window in one place.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
@@ -35,6 +39,8 @@ private:
 
     Shell& shell_;
     QString server_origin_;
+    // The window's; none before a window shows the page: about:blank alone.
+    QStringList origins_;
     Bridge* bridge_ = nullptr;
 };
 

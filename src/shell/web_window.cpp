@@ -39,6 +39,7 @@ Qt::WindowFlags flags_for(const WindowSpec& spec) {
 
 WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
     : label_(spec.label)
+    , origins_(spec.origins)
     , skip_taskbar_(spec.skip_taskbar) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(flags_for(spec));

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -31,6 +32,8 @@ struct WindowSpec {
     bool focus = true;
     // The context menu offers the editing items alone (call windows).
     bool editing_menu_only = false;
+    // The origins whose documents the window's top level may show (about:blank always).
+    QStringList origins;
 };
 
 // A top-level webview window known to the shell by its label. Its page
@@ -43,6 +46,7 @@ public:
     WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page = nullptr);
 
     const QString& label() const { return label_; }
+    const QStringList& origins() const { return origins_; }
 
     void reveal();
     void move_to(QPointF logical_position);
@@ -60,6 +64,7 @@ protected:
 
 private:
     QString label_;
+    QStringList origins_;
     bool skip_taskbar_ = false;
     QPointer<QWebEngineView> devtools_;
 };

@@ -94,6 +94,9 @@ QWebEnginePage* show_in(const QString& label, const QString& url) {
         spec.inner_size = QSize(640, 480);
         spec.position = QPointF(60, 60);
         spec.focus = false;
+        // The bridge's own rules, behind the windows' navigation rule: every origin may load.
+        spec.origins = {origin_text(Origin::local), origin_text(Origin::server),
+                        origin_text(Origin::foreign)};
         auto created = web_host(shell()).create_window(spec);
         EXPECT_TRUE(created);
         page = (*created)->page();
@@ -388,7 +391,7 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-TEST(ShellIntegration, OpensLinksAndFilesWithTheSystemOnlyForLocalPages) {
+TEST(ShellIntegration, OpensLinksWithTheSystemOnlyForLocalPagesAndNeverAFile) {
     UrlRecorder recorder;
     const QStringList schemes = {QStringLiteral("https"),  QStringLiteral("http"),
                                  QStringLiteral("mailto"), QStringLiteral("tel"),
@@ -414,27 +417,28 @@ TEST(ShellIntegration, OpensLinksAndFilesWithTheSystemOnlyForLocalPages) {
         inner.click();
         outer.remove();
         const opened = [];
-        for (const target of ['/tmp/devis chantier.pdf', 'file:///tmp/plan.pdf']) {
+        for (const target of ['/tmp/devis chantier.pdf', 'file:///tmp/plan.pdf', 'ms-settings:privacy']) {
           opened.push(await window.__TRAVALTO_SHELL__.opener.open(target).then(() => 'opened', e => e));
         }
         return opened.join('|');)");
 
     QWebEnginePage* local = show_in(QStringLiteral("main"), page_of(Origin::local));
-    EXPECT_EQ(text_of(test::eval_async(local, click_links)), QStringLiteral("opened|opened"));
-    EXPECT_EQ(recorder.urls,
-              (QList<QUrl>{QUrl(QStringLiteral("https://example.org/devis?id=7")),
-                           QUrl(QStringLiteral("mailto:contact@travalto.fr")),
-                           QUrl(QStringLiteral("tel:+33100000000")),
-                           QUrl(QStringLiteral("https://example.org/inner")),
-                           QUrl::fromLocalFile(QStringLiteral("/tmp/devis chantier.pdf")),
-                           QUrl(QStringLiteral("file:///tmp/plan.pdf"))}));
+    const QString not_opened =
+        QStringLiteral("the system opens only http, https, mailto and tel addresses");
+    EXPECT_EQ(text_of(test::eval_async(local, click_links)),
+              QStringList(3, not_opened).join(QLatin1Char('|')));
+    EXPECT_EQ(recorder.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/devis?id=7")),
+                                          QUrl(QStringLiteral("mailto:contact@travalto.fr")),
+                                          QUrl(QStringLiteral("tel:+33100000000")),
+                                          QUrl(QStringLiteral("https://example.org/inner"))}));
     EXPECT_EQ(local->url().toString(), page_of(Origin::local));
 
     recorder.urls.clear();
     QWebEnginePage* remote = show_in(QStringLiteral("main"), page_of(Origin::server));
     const QString refusal = QStringLiteral("Operation opener.open not allowed from origin ") +
                             origin_text(Origin::server);
-    EXPECT_EQ(text_of(test::eval_async(remote, click_links)), refusal + QLatin1Char('|') + refusal);
+    EXPECT_EQ(text_of(test::eval_async(remote, click_links)),
+              QStringList(3, refusal).join(QLatin1Char('|')));
     // As on the local page above, the clicks are handled before the calls that follow them
     // are answered; only what is still posted remains.
     QCoreApplication::processEvents();

@@ -251,13 +251,13 @@ TEST_F(ContextMenu, ACallWindowOffersTheEditingItemsAlone) {
     ASSERT_TRUE(opened.fulfilled) << opened.value.toString().toStdString();
     WebWindow* call = web_host(shell()).window(QStringLiteral("incoming-call"));
     ASSERT_TRUE(call);
-    bool loaded = false;
-    const auto load_seen = QObject::connect(call->page(), &QWebEnginePage::loadFinished, call,
-                                            [&](bool ok) { loaded = ok; });
-    call->page()->load(QUrl(WebHost::local_origin() + QStringLiteral("/editing.html")));
-    const bool load_finished = test::wait_until([&] { return loaded; });
-    QObject::disconnect(load_seen);
-    ASSERT_TRUE(load_finished);
+    ASSERT_TRUE(test::wait_loaded(call->page()));
+    ASSERT_TRUE(test::wait_until([&] {
+        return test::script_value(call->page(),
+                                  QStringLiteral("!!document.getElementById('notes')"))
+            .value_or(false)
+            .toBool();
+    }));
     ASSERT_TRUE(test::window_manager_sync());
 
     for (const QString& id : {QStringLiteral("text"), QStringLiteral("link")}) {
@@ -284,6 +284,11 @@ int main(int argc, char** argv) {
     travalto::test::ShellTestSetup setup;
     setup.context = travalto::test::blank_page_context(QStringLiteral("/blank.html"));
     setup.context.assets.emplace(QStringLiteral("/editing.html"), travalto::editing_page);
+    // The CRM's floating pages served among the local ones, so that a call window shows one.
+    setup.context.config =
+        travalto::config_for_origin(travalto::WebHost::local_origin().toStdString());
+    setup.context.assets.emplace(QStringLiteral("/travalto/floating-incoming.html"),
+                                 travalto::editing_page);
     setup.context.clock = std::make_shared<travalto::test::ManualClock>();
     setup.commands = travalto::program_commands();
     return travalto::test::run_shell_tests(argc, argv, std::move(setup));

@@ -4,6 +4,7 @@
 // certificate); a proxy on 127.0.0.1 asks for its own credentials.
 #include "app/program_commands.h"
 #include "config/app_config.h"
+#include "shell/access.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
@@ -52,6 +53,10 @@ const QString proxy_page_title = QStringLiteral("Par le proxy");
 // The proxy's listening socket, bound before the engine starts.
 qintptr proxy_socket = -1;
 
+QString foreign_url(const QString& path) {
+    return QStringLiteral("https://localhost:%1%2").arg(server->port()).arg(path);
+}
+
 WebWindow& main_window() {
     WebHost& host = web_host(shell());
     if (WebWindow* existing = host.window(QStringLiteral("main"))) {
@@ -62,6 +67,10 @@ WebWindow& main_window() {
     spec.title = QStringLiteral("Travalto");
     spec.url = QUrl(WebHost::local_origin() + QStringLiteral("/blank.html"));
     spec.inner_size = QSize(800, 600);
+    // The dialogs' rules, behind the navigation rule: other origins load too.
+    spec.origins = {WebHost::local_origin(), crm_origin(shell()),
+                    url_origin(QUrl(foreign_url(QString()))),
+                    QStringLiteral("http://crm.travalto.test")};
     auto created = host.create_window(spec);
     EXPECT_TRUE(created) << created.error();
     EXPECT_TRUE(test::wait_loaded((*created)->page()));
@@ -73,10 +82,6 @@ QString crm_url(const QString& path) {
 }
 
 // The same server under a name that is not the CRM's origin.
-QString foreign_url(const QString& path) {
-    return QStringLiteral("https://localhost:%1%2").arg(server->port()).arg(path);
-}
-
 // Loads `url` in the main window and waits for the load to end; gives the page's title.
 QString load(const QString& url) {
     QWebEnginePage* page = main_window().page();

@@ -101,6 +101,7 @@ WebWindow* open_window(const QString& label, bool frameless = false) {
     spec.always_on_top = frameless;
     spec.skip_taskbar = frameless;
     spec.transparent = frameless;
+    spec.origins = {WebHost::local_origin()};
     auto created = web_host(shell()).create_window(spec);
     if (!created) {
         ADD_FAILURE() << created.error();
