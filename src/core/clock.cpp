@@ -10,8 +10,8 @@ namespace travalto {
 namespace {
 
 // Starts the timer and resumes the awaiting coroutine at its timeout, or earlier from the list of
-// sleepers; the connection goes with the timer, which lives in the coroutine's frame.
-// (QTimer::timeout is a private signal, which QCoro's signal awaiter cannot take.)
+// sleepers; the connection goes with the timer, which lives in the coroutine's frame. QCoro can
+// await a timer itself, but a sleeper it suspends cannot be ended when the clock goes away.
 struct Timeout {
     QTimer& timer;
     std::vector<std::coroutine_handle<>>& sleepers;
