@@ -20,3 +20,5 @@ windows_deps_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   libtool make qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qcoro-qt6-dev)
 windows_check_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   icoutils nsis wine wine64 python3)
+# What the check against a newer Qt's headers (scripts/check-qt-current) needs.
+qt_check_packages=(curl gpgv xz-utils debian-archive-keyring python3)
