@@ -13,7 +13,9 @@ NotificationRecorder::NotificationRecorder(const QString& output_path, bool hold
     : output_(output_path)
     , hold_replies_(hold_replies)
     , hold_limit_ms_(hold_limit_ms) {
-    output_.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!output_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qFatal("cannot open %s", qPrintable(output_path));
+    }
 }
 
 uint NotificationRecorder::Notify(const QString& app_name, uint replaces_id, const QString&,
