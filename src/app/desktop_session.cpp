@@ -5,7 +5,7 @@
 #include "core/shell.h"
 #include "logging/log.h"
 #include "platform/session_end.h"
-#include "update/installer_launch.h"
+#include "update/update_controller.h"
 
 namespace travalto {
 
@@ -26,16 +26,15 @@ void come_forward(Shell& shell) {
 
 } // namespace
 
-void join_desktop_session(Shell& shell, InstanceClaim* claim) {
+void join_desktop_session(Shell& shell, InstanceClaim* claim, UpdateController& updates) {
     quit_on_session_end(&shell, [&shell](const QString& reason) {
         log_info(QStringLiteral("Fin de session (%1) : fermeture de Travalto").arg(reason));
         shell.request_exit(0);
     });
     if (claim) {
         claim->serve([&shell] { come_forward(shell); });
-        InstallerLaunch& launch = installer_launch(shell);
-        QObject::connect(&launch, &InstallerLaunch::launching, claim, &InstanceClaim::give_up);
-        QObject::connect(&launch, &InstallerLaunch::not_launched, claim, &InstanceClaim::resume);
+        QObject::connect(&updates, &UpdateController::launching, claim, &InstanceClaim::give_up);
+        QObject::connect(&updates, &UpdateController::not_launched, claim, &InstanceClaim::resume);
     }
 }
 

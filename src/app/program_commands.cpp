@@ -16,12 +16,20 @@ QCoro::Task<CommandAnswer> app_version_command(Shell& shell, CommandCaller, nloh
 
 } // namespace
 
+CommandTable program_commands(UpdateController& updates) {
+    CommandTable table = program_commands();
+    table.add("download_and_install_update",
+              [&updates](Shell& shell, CommandCaller, nlohmann::json) {
+                  return download_and_install_update_command(updates, shell);
+              });
+    return table;
+}
+
 CommandTable program_commands() {
     CommandTable table;
     add_front_end_commands(table);
     table.add("focus_main_window", focus_main_window_command);
     table.add("check_for_updates", check_for_updates_command);
-    table.add("download_and_install_update", download_and_install_update_command);
     table.add("app_version", app_version_command);
     return table;
 }

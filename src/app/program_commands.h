@@ -4,7 +4,13 @@
 
 namespace travalto {
 
+class UpdateController;
+
 // The commands that web content may invoke through the bridge.
+CommandTable program_commands(UpdateController& updates);
+
+// The same but `download_and_install_update`, which needs the program's update controller: for
+// a shell without one.
 CommandTable program_commands();
 
 } // namespace travalto

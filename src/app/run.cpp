@@ -10,7 +10,7 @@
 #include "core/fatal.h"
 #include "core/logging_plugin.h"
 #include "platform/stack_thread.h"
-#include "update/pending_update.h"
+#include "update/update_controller.h"
 
 #include <QNetworkProxyFactory>
 
@@ -39,12 +39,14 @@ int run(int& argc, char** argv, AppConfig config) {
         return 0;
     }
 
+    // Made before the application and freed after it: the tray, the toasts, the single
+    // instance and the update command reach it through the references handed out here.
+    UpdateController updates;
     AppBuilder builder;
     add_front_end(builder);
     builder.plugin(std::make_unique<LoggingPlugin>());
-    builder.commands(program_commands());
-    builder.manage(std::make_shared<PendingUpdateCell>());
-    builder.setup(run_setup_hook);
+    builder.commands(program_commands(updates));
+    builder.setup([&updates](Shell& shell) { return run_setup_hook(shell, updates); });
 
     std::optional<AppContext> context;
     if (auto built = run_on_thread_with_stack(
@@ -57,7 +59,7 @@ int run(int& argc, char** argv, AppConfig config) {
     if (!app) {
         fail_fast("Erreur fatale au lancement de Travalto: " + app.error());
     }
-    join_desktop_session((*app)->shell(), claim->get());
+    join_desktop_session((*app)->shell(), claim->get(), updates);
     // The web engine follows the system's proxy; the program's own requests do the same.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     return (*app)->run();

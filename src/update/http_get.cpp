@@ -158,7 +158,9 @@ QCoro::Task<Result<int>> http_stream(NetworkAccess network, QUrl url, QByteArray
     QObject::connect(reply, &QNetworkReply::readyRead, &receiver,
                      [&transfer] { transfer.on_data(); });
     if (!reply->isFinished()) {
-        co_await qCoro(reply, &QNetworkReply::finished);
+        // Named, as tasks are: GCC 12 destroys the temporaries of a co_await expression twice.
+        auto finished = qCoro(reply, &QNetworkReply::finished);
+        co_await finished;
     }
     transfer.on_data();
     co_return transfer.outcome();

@@ -12,15 +12,4 @@ struct PendingUpdate {
     std::optional<std::string> installer_version;
 };
 
-// The one record of the process, kept as the shell's state and shared by the update flows, the
-// tray menu and the commands. Only the main thread reads or replaces it.
-class PendingUpdateCell {
-public:
-    PendingUpdate read() const { return record_; }
-    void replace(PendingUpdate record) { record_ = std::move(record); }
-
-private:
-    PendingUpdate record_;
-};
-
 } // namespace travalto

@@ -3,7 +3,6 @@
 #include "core/shell.h"
 #include "logging/log.h"
 #include "update/installer_file.h"
-#include "update/pending_update.h"
 #include "update/staging_file.h"
 #include "update/update_channel.h"
 
@@ -58,11 +57,8 @@ void remove_unfinished_installers() {
                              installer_file_prefix);
 }
 
-QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller caller) {
-    const std::shared_ptr<PendingUpdateCell> pending = shell.state<PendingUpdateCell>();
-    if (!pending) {
-        co_return fail("no pending-update state is registered");
-    }
+QCoro::Task<Result<std::optional<PendingUpdate>>> fetch_installer(Shell& shell,
+                                                                  StagingCaller caller) {
     auto channel = UpdateChannel::from_config(shell.config(), shell.network());
     if (!channel) {
         co_return channel.failure();
@@ -76,7 +72,7 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
         co_return checked.failure();
     }
     if (!checked->has_value()) {
-        co_return StagingOutcome();
+        co_return std::optional<PendingUpdate>();
     }
     Release release = std::move(**checked);
     const std::string version = release.version;
@@ -95,8 +91,7 @@ QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller cal
     }
     log_written(caller, *path);
 
-    pending->replace(PendingUpdate{to_path(*path), version});
-    co_return StagingOutcome(version);
+    co_return std::optional<PendingUpdate>(PendingUpdate{to_path(*path), version});
 }
 
 } // namespace travalto

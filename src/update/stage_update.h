@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/result.h"
+#include "update/pending_update.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -21,10 +23,12 @@ enum class StagingCaller {
 // The staged release's version, or nothing when the channel offers no newer release.
 using StagingOutcome = std::optional<std::string>;
 
-// Checks the signed-update channel, downloads and verifies the newer release,
-// writes it to the temporary directory and records it in the shared
-// PendingUpdate. On failure the record and any earlier file stay as they were.
-QCoro::Task<Result<StagingOutcome>> stage_update(Shell& shell, StagingCaller caller);
+// Checks the signed-update channel, downloads and verifies the newer release and writes it to
+// the temporary directory; yields the installer written, or nothing when the channel offers no
+// newer release. On failure any earlier file stays as it was. The update controller records
+// what it yields.
+QCoro::Task<Result<std::optional<PendingUpdate>>> fetch_installer(Shell& shell,
+                                                                  StagingCaller caller);
 
 // <temporary directory>/Travalto_Update_v{version}.exe
 Result<QString> installer_path_for(const std::string& version);

@@ -1,6 +1,7 @@
 #include "update/update_toasts.h"
 
 #include "platform/toast.h"
+#include "update/update_controller.h"
 
 namespace travalto {
 
@@ -22,6 +23,13 @@ void notify_up_to_date(const std::string& current_version) {
     show_toast(QStringLiteral("Travalto · à jour"),
                QStringLiteral("Vous utilisez la dernière version (v%1).")
                    .arg(QString::fromStdString(current_version)));
+}
+
+void show_update_toasts(UpdateController& updates) {
+    QObject::connect(&updates, &UpdateController::restart_offered, &updates, &notify_update_ready);
+    QObject::connect(&updates, &UpdateController::already_staged, &updates,
+                     &notify_update_already_staged);
+    QObject::connect(&updates, &UpdateController::up_to_date, &updates, &notify_up_to_date);
 }
 
 } // namespace travalto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <ostream>
@@ -11,4 +12,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 inline void PrintTo(const QVariant& value, std::ostream* out) {
     *out << value.toString().toStdString();
+}
+inline void PrintTo(const QStringList& lines, std::ostream* out) {
+    *out << "[" << lines.join(QStringLiteral(" | ")).toStdString() << "]";
 }

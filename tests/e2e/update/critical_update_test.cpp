@@ -23,10 +23,6 @@
 
 #include <vector>
 
-inline void PrintTo(const QStringList& lines, std::ostream* out) {
-    *out << "[" << lines.join(QStringLiteral(" | ")).toStdString() << "]";
-}
-
 namespace travalto {
 namespace {
 

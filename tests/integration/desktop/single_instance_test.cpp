@@ -6,6 +6,8 @@
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +142,36 @@ TEST(SingleInstance, AStartDuringTheUpdateLaunchWaitsForTheOldInstanceToEnd) {
     ASSERT_TRUE(running.wait_for_line(test::started_line)) << running.out().toStdString();
     EXPECT_TRUE(running.wait_for_line(came_forward_line)) << running.out().toStdString();
     EXPECT_EQ(running.process().state(), QProcess::Running);
+}
+
+// The update's installer cannot start: the program stays, and takes hand-overs again.
+TEST(SingleInstance, AnInstallerThatCannotStartLeavesTheInstanceTakingHandOvers) {
+    QTemporaryDir temp;
+    const QString not_a_program = temp.filePath(QStringLiteral("not-a-program.txt"));
+    QFile text(not_a_program);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no program here\n");
+    text.close();
+    // A correctly signed release that the system refuses to execute.
+    test::DemoServer server;
+    ASSERT_EQ(server.start(0, not_a_program.toStdString()), "");
+    server.set({{"crm", {{"run", "download_and_install_update"}}}});
+    test::DesktopData data;
+    QProcessEnvironment own_temp;
+    own_temp.insert(QStringLiteral("TMPDIR"), temp.path());
+    test::DesktopProgram first(data, server, own_temp);
+    ASSERT_TRUE(test::sign_in(first, server)) << first.out().toStdString();
+    ASSERT_TRUE(first.wait_for_line(
+        QStringLiteral("[travalto_desktop][ERROR] Impossible de lancer l'installeur : ")))
+        << first.out().toStdString();
+    server.set({{"crm", {{"run", nullptr}}}});
+
+    test::DesktopProgram second(data, server);
+    ASSERT_TRUE(second.wait_for_exit());
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_EQ(second.out(), QString());
+    EXPECT_TRUE(first.wait_for_line(came_forward_line)) << first.out().toStdString();
+    EXPECT_EQ(first.process().state(), QProcess::Running);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // starts racing each other. Each says what the user sees and what is kept.
 #include "support/desktop_program.h"
 
+#include "support/versions.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
@@ -22,7 +23,8 @@ using namespace std::chrono_literals;
 
 test::DemoServer*& server = test::desktop_server;
 
-const QString installer_name = QStringLiteral("Travalto_Update_v0.1.23.exe");
+const QString installer_name =
+    QStringLiteral("Travalto_Update_v%1.exe").arg(QString::fromStdString(test::next_version()));
 
 // The update files in a temporary folder: staged installers and partial ones.
 QStringList update_files(const QString& dir) {

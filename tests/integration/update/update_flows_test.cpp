@@ -11,14 +11,11 @@
 #include "support/qt_print.h"
 #include "support/shell_tests.h"
 #include "support/wait.h"
-#include "update/apply_update.h"
-#include "update/boot_critical_check.h"
 #include "update/fetch_update_info.h"
-#include "update/manual_update_check.h"
-#include "update/pending_update.h"
-#include "update/stage_update.h"
 #include "update/update_channel.h"
 #include "update/update_commands.h"
+#include "update/update_controller.h"
+#include "update/update_toasts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,10 +27,6 @@
 #include <cstring>
 #include <random>
 #include <set>
-
-inline void PrintTo(const QStringList& lines, std::ostream* out) {
-    *out << "[" << lines.join(QStringLiteral(" | ")).toStdString() << "]";
-}
 
 namespace travalto {
 
@@ -60,7 +53,10 @@ using test::shell;
 test::DemoServer* server = nullptr;
 test::ToastRecorder* recorder = nullptr;
 test::ManualClock* clock = nullptr;
-std::shared_ptr<PendingUpdateCell> pending;
+// The program's update controller, made anew for every test, as for every run of the program.
+std::unique_ptr<UpdateController> updates;
+// The versions whose restart it offered, in order.
+std::vector<std::string> offered;
 
 const QString installer_log = QDir::temp().filePath(QStringLiteral("demo-installer.log"));
 
@@ -101,11 +97,11 @@ Result<UpdateInfo> fetch() {
 }
 
 Result<StagingOutcome> stage(StagingCaller caller = StagingCaller::ManualCheck) {
-    return finish(stage_update(shell(), caller));
+    return finish(updates->stage(shell(), caller));
 }
 
 PendingUpdate record() {
-    return pending->read();
+    return updates->staged_release();
 }
 
 PendingUpdate staged_record(const std::string& version) {
@@ -160,6 +156,20 @@ void restart_server(const std::string& installer = test::DemoServer::installer_p
 
 using test::exit_code_of;
 
+// A controller followed as the program follows it: the offer first, as the tray takes it, then
+// the toasts.
+void fresh_controller() {
+    updates = std::make_unique<UpdateController>();
+    offered.clear();
+    QObject::connect(updates.get(), &UpdateController::restart_offered,
+                     [](const std::string& version) {
+                         offered.push_back(version);
+                         // The restart is offered before the toast announces it.
+                         EXPECT_TRUE(recorder->toasts().empty());
+                     });
+    show_update_toasts(*updates);
+}
+
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override { fresh_state(); }
@@ -167,7 +177,7 @@ protected:
     // No switch set, nothing staged, nothing logged or shown yet.
     static void fresh_state() {
         server->reset();
-        pending->replace(PendingUpdate{});
+        fresh_controller();
         for (const QString& name : update_files()) {
             QFile::remove(temp_file(name));
         }
@@ -206,12 +216,12 @@ TEST_F(UpdateInformation, DecodesEveryAnswerOfTheEndpointOrFailsWithItsText) {
            {{"fields",
              {{"available", true},
               {"current_version", "0.1.22"},
-              {"new_version", "0.1.23"},
+              {"new_version", next},
               {"kind", "security"},
               {"critical", true},
               {"notes", "Corrections de sécurité"},
               {"pub_date", "2026-12-01T09:00:00Z"}}}}}},
-         UpdateInfo{true, "0.1.22", "0.1.23", "security", true, "Corrections de sécurité",
+         UpdateInfo{true, "0.1.22", next, "security", true, "Corrections de sécurité",
                     "2026-12-01T09:00:00Z"},
          {}},
         {"only the required keys", body("{" + base_body + "}"), minimal_info, {}},
@@ -473,9 +483,7 @@ TEST_F(SignedUpdateChannel, StagesOnlyANewerReleaseWithAnAddressAndASignature) {
          {{"check",
            {{"fields",
              {{"platforms",
-               {{"windows-x86_64",
-                 {{"url",
-                   "http://127.0.0.1:9/updates/download/Travalto_Update_v0.1.23.exe"}}}}}}}}}},
+               {{"windows-x86_64", {{"url", "http://127.0.0.1:9" + next_download}}}}}}}}}},
          std::nullopt,
          "The update's download `url` must use a secure protocol like `https`."},
         {"manifest over 1 MiB",
@@ -637,7 +645,7 @@ TEST_F(Staging, APlantedLinkAtTheInstallerNameIsReplacedNotFollowed) {
 
 // Starts a staging; the result lands in `result` while the event loop runs.
 void start_staging(std::optional<Result<StagingOutcome>>& result) {
-    QCoro::connect(stage_update(shell(), StagingCaller::ManualCheck), qApp,
+    QCoro::connect(updates->stage(shell(), StagingCaller::ManualCheck), qApp,
                    [&result](const Result<StagingOutcome>& value) { result.emplace(value); });
 }
 
@@ -736,7 +744,7 @@ TEST_F(Staging, EveryAttackLeavesTheEarlierInstallerStagedAndIntact) {
          {{"download", {{"drop_connection", true}}}},
          "Connection closed"},
         {"version not semantic",
-         {{"check", {{"version", "0.1.23.exe"}}}},
+         {{"check", {{"version", next + ".exe"}}}},
          "error decoding release manifest: ",
          true},
     };
@@ -768,7 +776,7 @@ TEST_F(Staging, EveryAttackLeavesTheEarlierInstallerStagedAndIntact) {
 using InstallerLaunch = UpdateTest;
 
 TEST_F(InstallerLaunch, WarnsWhenNothingIsStaged) {
-    QCoro::waitFor(apply_update(shell()));
+    QCoro::waitFor(updates->apply(shell()));
     EXPECT_EQ(
         test::LogCapture::lines(),
         QStringList{QStringLiteral("WARN Apply update appelé mais aucune update en attente")});
@@ -780,7 +788,7 @@ TEST_F(InstallerLaunch, ADeletedInstallerIsAnErrorAndTheProgramStays) {
     const QString path = temp_file(next_installer);
     ASSERT_TRUE(QFile::remove(path));
 
-    const int code = exit_code_of([] { apply_update(shell()); }, 1500ms);
+    const int code = exit_code_of([] { updates->apply(shell()); }, 1500ms);
 
     EXPECT_EQ(test::LogCapture::lines(),
               (QStringList{QStringLiteral("INFO Lancement de l'installeur silencieux : ") + path,
@@ -793,17 +801,6 @@ TEST_F(InstallerLaunch, ADeletedInstallerIsAnErrorAndTheProgramStays) {
 
 // ---------------------------------------------------------------- boot check
 
-struct StagedCalls {
-    std::vector<std::string> versions;
-    StagedHandler handler() {
-        return [this](Shell&, const std::string& version) {
-            versions.push_back(version);
-            // The restart is offered before the toast announces it.
-            EXPECT_TRUE(recorder->toasts().empty());
-        };
-    }
-};
-
 using BootCriticalCheck = UpdateTest;
 
 const QString no_critical =
@@ -815,8 +812,8 @@ QString critical_line(const QString& version) {
 }
 
 // Starts the check, lets its four seconds pass on the test's clock and waits for its end.
-void run_boot_check(StagedCalls& calls) {
-    auto check = boot_critical_check(shell(), pending, calls.handler());
+void run_boot_check() {
+    auto check = updates->boot_critical_check(shell());
     ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
     clock->advance(4000ms);
     QCoro::waitFor(check);
@@ -833,11 +830,10 @@ TEST_F(BootCriticalCheck, DoesNothingButLogWithoutACriticalRelease) {
         SCOPED_TRACE(name);
         fresh_state();
         server->set(settings);
-        StagedCalls calls;
-        run_boot_check(calls);
+        run_boot_check();
         EXPECT_EQ(test::LogCapture::lines(), QStringList{no_critical});
         EXPECT_TRUE(server->requests_to("/updates/check.php").empty());
-        EXPECT_TRUE(calls.versions.empty());
+        EXPECT_TRUE(offered.empty());
         EXPECT_EQ(record(), PendingUpdate{});
     }
     EXPECT_TRUE(toasts_after_flow(0).empty());
@@ -846,34 +842,31 @@ TEST_F(BootCriticalCheck, DoesNothingButLogWithoutACriticalRelease) {
 TEST_F(BootCriticalCheck, StagesTheChannelsReleaseThenOffersAndAnnouncesIt) {
     // The information endpoint announces the next version; the channel's manifest decides: 0.1.24.
     server->set({{"info", {{"fields", {{"critical", true}}}}}, {"check", {{"version", "0.1.24"}}}});
-    StagedCalls calls;
-    run_boot_check(calls);
+    run_boot_check();
     EXPECT_EQ(
         test::LogCapture::lines(),
         (QStringList{critical_line(next_text), QStringLiteral("INFO Critical update downloaded")}));
-    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.24"});
+    EXPECT_EQ(offered, std::vector<std::string>{"0.1.24"});
     EXPECT_EQ(record(), staged_record("0.1.24"));
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast("0.1.24")});
 }
 
 TEST_F(BootCriticalCheck, ShowsAQuestionMarkWithoutANewVersion) {
     server->set(body(R"({"available":true,"current_version":"0.1.22","critical":true})"));
-    StagedCalls calls;
-    run_boot_check(calls);
+    run_boot_check();
     EXPECT_EQ(test::LogCapture::lines(),
               (QStringList{critical_line(QStringLiteral("?")),
                            QStringLiteral("INFO Critical update downloaded")}));
-    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
+    EXPECT_EQ(offered, std::vector<std::string>{next});
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
 }
 
 TEST_F(BootCriticalCheck, EndsQuietlyWhenTheChannelHasNothing) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}, {"check", {{"status", 204}}}});
-    StagedCalls calls;
-    run_boot_check(calls);
+    run_boot_check();
     EXPECT_EQ(test::LogCapture::lines(), QStringList{critical_line(next_text)});
     EXPECT_TRUE(server->requests_to(next_download).empty());
-    EXPECT_TRUE(calls.versions.empty());
+    EXPECT_TRUE(offered.empty());
     EXPECT_EQ(record(), PendingUpdate{});
     EXPECT_TRUE(toasts_after_flow(0).empty());
 }
@@ -881,14 +874,13 @@ TEST_F(BootCriticalCheck, EndsQuietlyWhenTheChannelHasNothing) {
 TEST_F(BootCriticalCheck, LogsABadSignatureAfterTheDownload) {
     server->set({{"info", {{"fields", {{"critical", true}}}}},
                  {"download", {{"sign_with_other_key", true}}}});
-    StagedCalls calls;
-    run_boot_check(calls);
+    run_boot_check();
     EXPECT_EQ(
         test::LogCapture::lines(),
         (QStringList{critical_line(next_text), QStringLiteral("INFO Critical update downloaded"),
                      QStringLiteral("WARN Boot critical check failed: The signature was "
                                     "created with a different key than the one provided.")}));
-    EXPECT_TRUE(calls.versions.empty());
+    EXPECT_TRUE(offered.empty());
     EXPECT_EQ(record(), PendingUpdate{});
     EXPECT_TRUE(update_files().isEmpty());
     EXPECT_TRUE(toasts_after_flow(0).empty());
@@ -896,18 +888,16 @@ TEST_F(BootCriticalCheck, LogsABadSignatureAfterTheDownload) {
 
 TEST_F(BootCriticalCheck, LogsAnUnreachableServer) {
     server->stop();
-    StagedCalls calls;
-    run_boot_check(calls);
+    run_boot_check();
     restart_server();
     EXPECT_EQ(test::LogCapture::lines(),
               QStringList{QStringLiteral("WARN Boot check info failed: Connection refused")});
-    EXPECT_TRUE(calls.versions.empty());
+    EXPECT_TRUE(offered.empty());
 }
 
 TEST_F(BootCriticalCheck, AsksOnlyAfterFourSeconds) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}});
-    StagedCalls calls;
-    auto task = boot_critical_check(shell(), pending, calls.handler());
+    auto task = updates->boot_critical_check(shell());
     ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
     clock->advance(3999ms);
     // Still waiting one millisecond before its time: nothing asked yet.
@@ -916,9 +906,9 @@ TEST_F(BootCriticalCheck, AsksOnlyAfterFourSeconds) {
     EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
     clock->advance(1ms);
     EXPECT_TRUE(clock->sleepers().empty());
-    ASSERT_TRUE(test::wait_until([&] { return !calls.versions.empty(); }, 20s));
+    ASSERT_TRUE(test::wait_until([&] { return !offered.empty(); }, 20s));
     EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
-    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
+    EXPECT_EQ(offered, std::vector<std::string>{next});
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
 }
 
@@ -926,8 +916,7 @@ TEST_F(BootCriticalCheck, AsksOnlyAfterFourSeconds) {
 // once, four seconds after its start, neither an hour late nor at once.
 TEST_F(BootCriticalCheck, ClockJumpsDuringTheWaitMoveNeitherItsTimeNorItsCount) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}});
-    StagedCalls calls;
-    auto task = boot_critical_check(shell(), pending, calls.handler());
+    auto task = updates->boot_critical_check(shell());
     ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
     clock->advance(1000ms);
     clock->jump(-std::chrono::hours(1));
@@ -939,26 +928,25 @@ TEST_F(BootCriticalCheck, ClockJumpsDuringTheWaitMoveNeitherItsTimeNorItsCount) 
     EXPECT_FALSE(task.isReady());
     EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
     clock->advance(1ms);
-    ASSERT_TRUE(test::wait_until([&] { return !calls.versions.empty(); }, 20s));
+    ASSERT_TRUE(test::wait_until([&] { return !offered.empty(); }, 20s));
     EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
-    EXPECT_EQ(calls.versions, std::vector<std::string>{"0.1.23"});
+    EXPECT_EQ(offered, std::vector<std::string>{next});
     clock->jump(std::chrono::hours(1) - std::chrono::hours(24));
 }
 
 TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}});
-    StagedCalls boot_calls;
-    auto boot = boot_critical_check(shell(), pending, boot_calls.handler());
+    auto boot = updates->boot_critical_check(shell());
     ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
-    StagedCalls manual_calls;
-    QCoro::waitFor(manual_update_check(shell(), pending, manual_calls.handler()));
-    ASSERT_EQ(manual_calls.versions, std::vector<std::string>{next});
+    QCoro::waitFor(updates->check_manually(shell()));
+    // The manual check's offer; the boot check adds none.
+    ASSERT_EQ(offered, std::vector<std::string>{next});
     clock->advance(4000ms);
     QCoro::waitFor(boot);
 
     EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
     EXPECT_EQ(server->requests_to("/updates/check.php").size(), 1u);
-    EXPECT_TRUE(boot_calls.versions.empty());
+    EXPECT_EQ(offered, std::vector<std::string>{next});
     EXPECT_TRUE(test::LogCapture::lines().isEmpty())
         << test::LogCapture::lines().join('|').toStdString();
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
@@ -968,8 +956,8 @@ TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
 
 using ManualUpdateCheck = UpdateTest;
 
-void run_manual_check(StagedCalls& calls) {
-    QCoro::waitFor(manual_update_check(shell(), pending, calls.handler()));
+void run_manual_check() {
+    QCoro::waitFor(updates->check_manually(shell()));
 }
 
 TEST_F(ManualUpdateCheck, SaysUpToDateWhenTheChannelHasNothingNewer) {
@@ -981,22 +969,20 @@ TEST_F(ManualUpdateCheck, SaysUpToDateWhenTheChannelHasNothingNewer) {
         SCOPED_TRACE(name);
         fresh_state();
         server->set(settings);
-        StagedCalls calls;
-        run_manual_check(calls);
+        run_manual_check();
         EXPECT_EQ(
             toasts_after_flow(1),
             std::vector<json>{toast("Travalto · à jour",
                                     "Vous utilisez la dernière version (v" + current + ").")});
-        EXPECT_TRUE(calls.versions.empty());
+        EXPECT_TRUE(offered.empty());
         EXPECT_TRUE(test::LogCapture::lines().isEmpty());
         EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
     }
 }
 
 TEST_F(ManualUpdateCheck, StagesOffersAndAnnouncesThenRemindsWithoutARequest) {
-    StagedCalls calls;
-    run_manual_check(calls);
-    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
+    run_manual_check();
+    EXPECT_EQ(offered, std::vector<std::string>{next});
     EXPECT_EQ(record(), staged_record(next));
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
     EXPECT_TRUE(test::LogCapture::lines().isEmpty());
@@ -1004,14 +990,14 @@ TEST_F(ManualUpdateCheck, StagesOffersAndAnnouncesThenRemindsWithoutARequest) {
     recorder->clear();
     server->reset();
     server->set({{"check", {{"version", "0.1.24"}}}});
-    run_manual_check(calls);
+    run_manual_check();
     EXPECT_EQ(toasts_after_flow(1),
               std::vector<json>{toast("Travalto · mise à jour déjà prête",
                                       "La v" + next +
                                           " a déjà été téléchargée. Cliquez sur l'icône "
                                           "Travalto dans la barre des tâches pour l'appliquer.")});
     EXPECT_TRUE(server->requests().empty());
-    EXPECT_EQ(calls.versions, std::vector<std::string>{next});
+    EXPECT_EQ(offered, std::vector<std::string>{next});
 }
 
 TEST_F(ManualUpdateCheck, StaysSilentOnEveryFailure) {
@@ -1029,16 +1015,70 @@ TEST_F(ManualUpdateCheck, StaysSilentOnEveryFailure) {
         } else {
             server->set(settings);
         }
-        StagedCalls calls;
-        run_manual_check(calls);
+        run_manual_check();
         if (settings.is_null()) {
             restart_server();
         }
         EXPECT_TRUE(toasts_after_flow(0).empty());
-        EXPECT_TRUE(calls.versions.empty());
+        EXPECT_TRUE(offered.empty());
         EXPECT_TRUE(test::LogCapture::lines().isEmpty());
         EXPECT_EQ(record(), PendingUpdate{});
     }
+}
+
+// ---------------------------------------------------------------- signals
+
+// The controller's signals in the order they came: "restart_offered 0.1.23", "launching", ...
+class HeardSignals {
+public:
+    explicit HeardSignals(UpdateController& controller) {
+        const auto hear = [this](const QString& name, const std::string& value) {
+            lines << name + QLatin1Char(' ') + QString::fromStdString(value);
+        };
+        QObject::connect(&controller, &UpdateController::restart_offered, &context_,
+                         [hear](const std::string& version) { hear("restart_offered", version); });
+        QObject::connect(&controller, &UpdateController::already_staged, &context_,
+                         [hear](const std::string& version) { hear("already_staged", version); });
+        QObject::connect(&controller, &UpdateController::up_to_date, &context_,
+                         [hear](const std::string& version) { hear("up_to_date", version); });
+        QObject::connect(&controller, &UpdateController::launching, &context_,
+                         [this] { lines << QStringLiteral("launching"); });
+        QObject::connect(
+            &controller, &UpdateController::not_launched, &context_,
+            [this](const QString& error) { lines << QStringLiteral("not_launched ") + error; });
+    }
+
+    QStringList lines;
+
+private:
+    QObject context_;
+};
+
+using UpdateSignals = UpdateTest;
+
+// What the tray, the toasts and the single instance follow, from the tray's two items: each
+// check's outcome, and each launch with its failure; a failed start leaves the item to try again.
+TEST_F(UpdateSignals, TellEachCheckItsOutcomeAndEachLaunchWhetherItStarted) {
+    const HeardSignals heard(*updates);
+    server->set({{"check", {{"status", 204}}}});
+    run_manual_check();
+    // Its toast in, so that the offer that follows comes before a toast of its own.
+    ASSERT_EQ(toasts_after_flow(1).size(), 1u);
+    recorder->clear();
+    server->reset();
+    run_manual_check();
+    run_manual_check();
+    ASSERT_TRUE(QFile::remove(temp_file(next_installer)));
+    QCoro::waitFor(updates->apply(shell()));
+    QCoro::waitFor(updates->apply(shell()));
+
+    const QString failed = QStringLiteral("not_launched No such file or directory");
+    EXPECT_EQ(
+        heard.lines,
+        (QStringList{QStringLiteral("up_to_date ") + QString::fromStdString(current),
+                     QStringLiteral("restart_offered ") + next_text,
+                     QStringLiteral("already_staged ") + next_text, QStringLiteral("launching"),
+                     failed, QStringLiteral("launching"), failed}));
 }
 
 // ------------------------------------------------ download and install (last: it exits)
@@ -1046,7 +1086,7 @@ TEST_F(ManualUpdateCheck, StaysSilentOnEveryFailure) {
 using DownloadAndInstall = UpdateTest;
 
 CommandAnswer download_and_install() {
-    return finish(download_and_install_update_command(shell(), CommandCaller{}, json::object()));
+    return finish(download_and_install_update_command(*updates, shell()));
 }
 
 TEST_F(DownloadAndInstall, RejectsWhenNothingIsNewerOrStagingFails) {
@@ -1071,16 +1111,23 @@ TEST_F(DownloadAndInstall, RejectsWhenNothingIsNewerOrStagingFails) {
     EXPECT_TRUE(installer_launches().isEmpty());
 }
 
-TEST_F(DownloadAndInstall, AnswersNullWhenTheInstallerCannotBeStarted) {
-    // A correctly signed release that the system refuses to execute.
+// The command while the server offers a correctly signed release that the system refuses to
+// execute.
+CommandAnswer download_and_install_unstartable() {
     const QString not_a_program = QDir::temp().filePath(QStringLiteral("not-a-program.txt"));
     QFile text(not_a_program);
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("no program here\n");
+    if (!text.open(QIODevice::WriteOnly) || text.write("no program here\n") < 0) {
+        return fail("cannot write " + not_a_program.toStdString());
+    }
     text.close();
     restart_server(not_a_program.toStdString());
-    const auto answer = download_and_install();
+    auto answer = download_and_install();
     restart_server();
+    return answer;
+}
+
+TEST_F(DownloadAndInstall, AnswersNullWhenTheInstallerCannotBeStarted) {
+    const auto answer = download_and_install_unstartable();
 
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_TRUE(answer->is_null()) << answer->dump();
@@ -1094,6 +1141,17 @@ TEST_F(DownloadAndInstall, AnswersNullWhenTheInstallerCannotBeStarted) {
                            QStringLiteral("ERROR Impossible de lancer l'installeur : Exec format "
                                           "error")}));
     EXPECT_EQ(record(), staged_record(next));
+}
+
+// Its staging is followed by the launch at once: no restart is offered, no toast shown.
+TEST_F(DownloadAndInstall, OffersNoRestartAndTellsTheLaunchThatFailed) {
+    const HeardSignals heard(*updates);
+    const auto answer = download_and_install_unstartable();
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(heard.lines, (QStringList{QStringLiteral("launching"),
+                                        QStringLiteral("not_launched Exec format error")}));
+    EXPECT_TRUE(offered.empty());
+    EXPECT_TRUE(toasts_after_flow(0).empty());
 }
 
 TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero) {
@@ -1114,9 +1172,8 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
         }
     });
     const int code = exit_code_of([] {
-        QCoro::connect(
-            download_and_install_update_command(shell(), CommandCaller{}, json::object()), qApp,
-            [](const CommandAnswer&) {});
+        QCoro::connect(download_and_install_update_command(*updates, shell()), qApp,
+                       [](const CommandAnswer&) {});
     });
     ticks.stop();
     QObject::disconnect(on_sleep);
@@ -1147,7 +1204,7 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
     // The launch is under way: choosing the apply item again starts nothing more (an
     // attempt would log its launch line before starting the installer).
     test::LogCapture::clear();
-    QCoro::waitFor(apply_update(shell()));
+    QCoro::waitFor(updates->apply(shell()));
     EXPECT_TRUE(test::LogCapture::lines().isEmpty())
         << test::LogCapture::lines().join('|').toStdString();
     EXPECT_EQ(installer_launches().size(), 1);
@@ -1164,13 +1221,11 @@ int main(int argc, char** argv) {
     travalto::server = &server;
     auto clock = std::make_shared<travalto::test::ManualClock>();
     travalto::clock = clock.get();
-    travalto::pending = std::make_shared<travalto::PendingUpdateCell>();
 
     travalto::test::ShellTestSetup setup;
     setup.context.clock = clock;
     setup.context.config = travalto::config_for_origin(server.origin());
     setup.context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
-    setup.configure = [](travalto::AppBuilder& builder) { builder.manage(travalto::pending); };
     std::unique_ptr<travalto::test::ToastRecorder> recorder;
     setup.prepare = [&recorder](travalto::Application&) -> travalto::Result<void> {
         recorder = std::make_unique<travalto::test::ToastRecorder>();
@@ -1180,6 +1235,9 @@ int main(int argc, char** argv) {
         travalto::recorder = recorder.get();
         return {};
     };
-    setup.finish = [&recorder] { recorder.reset(); };
+    setup.finish = [&recorder] {
+        travalto::updates.reset();
+        recorder.reset();
+    };
     return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }
