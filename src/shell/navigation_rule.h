@@ -17,9 +17,10 @@ struct Navigation {
 enum class NavigationOutcome { follow, open_with_system, refuse };
 
 // Where a navigation may go in a window whose top level may show the documents of `origins`, as
-// url_origin() writes them (about:blank always; opaque origins only when "null" is listed). A top-level address elsewhere opens in the user's browser after a click
-// and is refused otherwise; frames go where they like on the web, but never to the system's
-// handlers, which only mailto and tel reach, and only from a click.
+// url_origin() writes them (about:blank always; opaque origins only when "null" is listed). A
+// top-level address elsewhere opens in the user's browser after a click and is refused otherwise;
+// frames go where they like on the web, but never to the system's handlers, which only mailto and
+// tel reach, and only from a click.
 NavigationOutcome judge_navigation(const Navigation& navigation, const QStringList& origins);
 
 // A refused address as the log writes it: its origin, or its scheme alone when it has none; never
