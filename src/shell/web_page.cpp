@@ -20,10 +20,11 @@ namespace travalto {
 
 namespace {
 
-QWebEngineScript make_bridge_script(const QList<ExtensionScript>& extensions) {
+QWebEngineScript make_bridge_script(const QList<ExtensionScript>& extensions,
+                                    const QStringList& origins) {
     QWebEngineScript script;
     script.setName(QStringLiteral("travalto-bridge"));
-    script.setSourceCode(bridge_script(extensions));
+    script.setSourceCode(bridge_script(extensions, origins));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
@@ -46,7 +47,7 @@ WebPage::WebPage(Shell& shell, QObject* parent)
         }
     }
     setWebChannel(channel);
-    scripts().insert(make_bridge_script(extensions));
+    scripts().insert(make_bridge_script(extensions, bridge_origins(shell)));
     apply_permission_policy(*this, server_origin_);
     grant_clipboard_by_origin(*this, server_origin_);
     answer_sign_in_requests(*this, server_origin_);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWebEnginePage;
+
+namespace travalto::test {
+
+// Shows `url` in the window labelled `label` of the shell that run_shell_tests() built, made on
+// first use (640 × 480 at (60, 60), without the focus), and gives its page once loaded.
+QWebEnginePage* show_in(const QString& label, const QString& url);
+
+} // namespace travalto::test
