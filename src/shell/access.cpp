@@ -39,6 +39,14 @@ QString crm_origin(const Shell& shell) {
     return url_origin(QUrl(QString::fromStdString(shell.config().server_origin)));
 }
 
+QStringList bridge_origins(const Shell& shell) {
+    QStringList origins{WebHost::local_origin()};
+    if (const QString crm = crm_origin(shell); crm != QLatin1String("null")) {
+        origins.append(crm);
+    }
+    return origins;
+}
+
 Result<void> check_page_operation(const QString& operation, const QString& window_label,
                                   const QString& page_origin,
                                   const std::vector<std::string>& capability_windows) {

@@ -3,6 +3,7 @@
 #include "common/result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <string>
@@ -20,6 +21,10 @@ class Shell;
 // The CRM server's origin from the configuration, written as url_origin() writes origins: the one
 // value that addresses are compared with.
 QString crm_origin(const Shell& shell);
+
+// The top-level origins whose documents the bridge serves: the local pages' and the CRM
+// server's (none when the configuration's is opaque).
+QStringList bridge_origins(const Shell& shell);
 
 // The shell's page operations: granted only to the windows listed in the
 // capability (by label) and only while their top-level page is one of the

@@ -30,6 +30,9 @@ NavigationOutcome judge_navigation(const Navigation& navigation, const QStringLi
         return mail_or_phone && navigation.clicked ? NavigationOutcome::open_with_system
                                                    : NavigationOutcome::refuse;
     }
+    if (navigation.redirected && scheme == QLatin1String(asset_scheme)) {
+        return NavigationOutcome::refuse;
+    }
     if (!navigation.top_level) {
         return NavigationOutcome::follow;
     }

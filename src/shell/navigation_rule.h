@@ -12,6 +12,8 @@ struct Navigation {
     QUrl url;
     bool top_level = true;
     bool clicked = false;
+    // A server's answer sends the page there.
+    bool redirected = false;
 };
 
 enum class NavigationOutcome { follow, open_with_system, refuse };
@@ -20,7 +22,7 @@ enum class NavigationOutcome { follow, open_with_system, refuse };
 // url_origin() writes them (about:blank always; opaque origins only when "null" is listed). A
 // top-level address elsewhere opens in the user's browser after a click and is refused otherwise;
 // frames go where they like on the web, but never to the system's handlers, which only mailto and
-// tel reach, and only from a click.
+// tel reach, and only from a click. No server's redirect leads to the program's own pages.
 NavigationOutcome judge_navigation(const Navigation& navigation, const QStringList& origins);
 
 // A refused address as the log writes it: its origin, or its scheme alone when it has none; never

@@ -57,11 +57,23 @@ bool server_unreachable(const QWebEngineLoadingInfo& info) {
     }
 }
 
+QUrl sign_in_page() {
+    return QUrl(WebHost::local_origin() + QStringLiteral("/index.html"));
+}
+
 void back_to_sign_in(WebWindow& window) {
     // Not from inside the engine's own notification.
-    QTimer::singleShot(0, &window, [&window] {
-        window.load(QUrl(WebHost::local_origin() + QStringLiteral("/index.html")));
-    });
+    QTimer::singleShot(0, &window, [&window] { window.load(sign_in_page()); });
+}
+
+// The engine's error page in place of a local address, the sign-in page's excepted unless the
+// asset handler refused it to another page (a CRM form sent there): the program's own load of
+// it is never refused, so going back cannot loop.
+bool local_page_failed(const QWebEngineLoadingInfo& info) {
+    constexpr int access_denied = -10; // net::ERR_ACCESS_DENIED
+    return info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage() &&
+           url_origin(info.url()) == WebHost::local_origin() &&
+           (info.url().path() != sign_in_page().path() || info.errorCode() == access_denied);
 }
 
 } // namespace
@@ -94,6 +106,14 @@ void recover_page_failures(WebWindow& window, Shell& shell) {
     QObject::connect(
         page, &QWebEnginePage::loadingChanged, &window,
         [&window, server_origin, returns_in_a_row](const QWebEngineLoadingInfo& info) {
+            if (local_page_failed(info)) {
+                // A page can cause it (the address is the page's): it counts as the page's.
+                log_page_warn(QStringLiteral("Page locale %1 indisponible (%2) : retour à la page "
+                                             "de connexion")
+                                  .arg(info.url().toString(), info.errorString()));
+                back_to_sign_in(window);
+                return;
+            }
             if (url_origin(info.url()) != server_origin) {
                 return;
             }

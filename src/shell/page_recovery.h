@@ -7,8 +7,9 @@ class WebWindow;
 
 // Keeps a window usable when its page fails. The main window goes back to the local
 // sign-in page, whose session check and retries lead to the CRM again, when its page
-// process ends or the CRM cannot be reached; a call window whose page process ends
-// closes itself (the CRM can open it again).
+// process ends, the CRM cannot be reached or a local address fails to load (the sign-in page
+// failing to the program's own load stays on the engine's error page); a call window whose
+// page process ends closes itself (the CRM can open it again).
 void recover_page_failures(WebWindow& window, Shell& shell);
 
 } // namespace travalto

@@ -23,10 +23,11 @@ namespace travalto {
 
 namespace {
 
-QWebEngineScript make_bridge_script(const QList<ExtensionScript>& extensions) {
+QWebEngineScript make_bridge_script(const QList<ExtensionScript>& extensions,
+                                    const QStringList& origins) {
     QWebEngineScript script;
     script.setName(QStringLiteral("travalto-bridge"));
-    script.setSourceCode(bridge_script(extensions));
+    script.setSourceCode(bridge_script(extensions, origins));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
@@ -49,7 +50,7 @@ WebPage::WebPage(Shell& shell, QObject* parent)
         }
     }
     setWebChannel(channel);
-    scripts().insert(make_bridge_script(extensions));
+    scripts().insert(make_bridge_script(extensions, bridge_origins(shell)));
     apply_permission_policy(*this, server_origin_);
     grant_clipboard_by_origin(*this, server_origin_, watch_user_acts(*this, shell.clock()));
     answer_sign_in_requests(*this, server_origin_);
@@ -67,7 +68,10 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
     const UserActs* acts = user_acts(*this);
     const bool clicked =
         type == NavigationTypeLinkClicked && acts && acts->within(user_activation_period);
-    const Navigation navigation{.url = url, .top_level = isMainFrame, .clicked = clicked};
+    const Navigation navigation{.url = url,
+                                .top_level = isMainFrame,
+                                .clicked = clicked,
+                                .redirected = type == NavigationTypeRedirect};
     switch (judge_navigation(navigation, origins_)) {
     case NavigationOutcome::follow:
         return true;

@@ -1,12 +1,23 @@
 // The command bridge of a top-level page. bridge_script() (shell/bridge.cpp) calls this function
-// with Qt's QWebChannel and the page extensions: [{ family, name, run }], where run is a page
-// script's function (call, report).
-(function (QWebChannel, extensions) {
+// with Qt's QWebChannel, the page extensions: [{ family, name, run }], where run is a page
+// script's function (call, report), and the origins the bridge serves.
+(function (QWebChannel, extensions, origins) {
   'use strict';
   // One channel per page: a second QWebChannel on the transport would take its messages away
   // from the first. Sub-frames get no transport at all.
-  if (window.__TRAVALTO__ || !window.qt || !window.qt.webChannelTransport) { return; }
-  const transport = window.qt.webChannelTransport;
+  if (window.__TRAVALTO__) { return; }
+  // Qt hands its transport to every top-level document, before any of the document's scripts
+  // runs. Only a document of the bridge's origins keeps it; any other (another site, the engine's
+  // error page, whose origin is opaque) has it taken away here, and any later one with it, so
+  // that nothing it sends reaches the shell.
+  const qt = window.qt !== null && typeof window.qt === 'object' ? window.qt : {};
+  const served = origins.indexOf(location.origin) >= 0;
+  const transport = served ? qt.webChannelTransport : undefined;
+  Object.defineProperty(qt, 'webChannelTransport', {
+    get: function () { return transport; }, set: function () {}, enumerable: true, configurable: false
+  });
+  Object.defineProperty(window, 'qt', { value: qt, writable: false, enumerable: true, configurable: false });
+  if (!transport) { return; }
   const documentToken = Array.from(crypto.getRandomValues(new Uint32Array(4)),
     function (word) { return word.toString(16); }).join('-');
   const pending = new Map();

@@ -37,6 +37,25 @@ QString ForeignSite::probe_html() {
 </script>)");
 }
 
+// window.__flood: what the page could reach when its first script ran, and `done` once what it
+// sent has been handled (an ordinary call through the bridge answered after it), or at once.
+QString ForeignSite::top_level_flood() {
+    return QStringLiteral(R"(<!doctype html><meta charset="utf-8"><title>flood</title><script>
+(function () {
+  const transport = window.qt && window.qt.webChannelTransport;
+  const flood = { transport: typeof transport, bridge: typeof window.__TRAVALTO__, sent: false, done: false };
+  window.__flood = flood;
+  const message = JSON.stringify({ type: 6, object: 'travalto_bridge', method: 'call', id: 1000,
+    args: ['flood', 1, 'command', 'app_version', 'x'.repeat(128 << 20)] });
+  if (!transport) { flood.done = true; return; }
+  transport.send(message);
+  flood.sent = true;
+  const settle = () => { flood.done = true; };
+  if (window.__TRAVALTO__) { window.__TRAVALTO__.invoke('app_version').then(settle, settle); } else { settle(); }
+})();
+</script>)");
+}
+
 QString ForeignSite::start(const QString& cert_file, const QString& key_file) {
     server_ = std::make_unique<httplib::SSLServer>(cert_file.toLocal8Bit().constData(),
                                                    key_file.toLocal8Bit().constData());
@@ -46,6 +65,10 @@ QString ForeignSite::start(const QString& cert_file, const QString& key_file) {
     const std::string page = probe_html().toStdString();
     server_->Get("/probe.html", [page](const httplib::Request&, httplib::Response& response) {
         response.set_content(page, "text/html; charset=utf-8");
+    });
+    server_->Get("/flood.html", [flood = top_level_flood().toStdString()](
+                                    const httplib::Request&, httplib::Response& response) {
+        response.set_content(flood, "text/html; charset=utf-8");
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {

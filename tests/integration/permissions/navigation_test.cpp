@@ -206,6 +206,19 @@ TEST(Navigation, AClickedLinkElsewhereOpensWithTheSystemAndTheWindowStays) {
     }
 }
 
+TEST(Navigation, NoServerRedirectLeadsToTheProgramsOwnPages) {
+    WebWindow& window = main_window();
+    const QString sign_in = WebHost::local_origin() + QStringLiteral("/index.html");
+    crm_server->set({{"me", {{"redirect_to", sign_in.toStdString()}, {"redirect_count", -1}}}});
+    test::LogCapture::clear();
+    window.page()->load(
+        QUrl(QString::fromStdString(crm_server->origin()) + "/travalto/api.php?action=me"));
+    EXPECT_TRUE(logged(QStringLiteral("WARN Navigation refusée : travalto://app")))
+        << test::LogCapture::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(window.page()->url(), QUrl(sign_in));
+    crm_server->reset();
+}
+
 TEST(Navigation, TheCrmMovesWithinItselfAndBackToTheSignInPage) {
     WebWindow& window = main_window();
     const QUrl other(crm_page() + QStringLiteral("?reset=1"));

@@ -20,6 +20,7 @@
 #include "support/toast_recorder.h"
 #include "support/versions.h"
 #include "support/wait.h"
+#include "support/window_page.h"
 #include "support/x11_probe.h"
 
 #include <QAbstractButton>
@@ -77,34 +78,12 @@ QString quoted(const QString& text) {
     return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
 }
 
-// Shows `url` in the window labelled `label`, made on first use.
+// Shows `url` in the window labelled `label`, made on first use. The bridge's own rules, behind
+// the windows' navigation rule: every origin of these tests may load there.
 QWebEnginePage* show_in(const QString& label, const QString& url) {
-    WebWindow* window = web_host(shell()).window(label);
-    QWebEnginePage* page = nullptr;
-    std::unique_ptr<QSignalSpy> loaded;
-    if (window) {
-        page = window->page();
-        loaded = std::make_unique<QSignalSpy>(page, &QWebEnginePage::loadFinished);
-        page->load(QUrl(url));
-    } else {
-        WindowSpec spec;
-        spec.label = label;
-        spec.title = label;
-        spec.url = QUrl(url);
-        spec.inner_size = QSize(640, 480);
-        spec.position = QPointF(60, 60);
-        spec.focus = false;
-        // The bridge's own rules, behind the windows' navigation rule: every origin may load.
-        spec.origins = {origin_text(Origin::local), origin_text(Origin::server),
-                        origin_text(Origin::foreign)};
-        auto created = web_host(shell()).create_window(spec);
-        EXPECT_TRUE(created);
-        page = (*created)->page();
-        loaded = std::make_unique<QSignalSpy>(page, &QWebEnginePage::loadFinished);
-    }
-    EXPECT_TRUE(test::wait_until([&] { return !loaded->isEmpty(); })) << url.toStdString();
-    EXPECT_TRUE(test::wait_loaded(page));
-    return page;
+    return test::show_in(
+        label, url,
+        {origin_text(Origin::local), origin_text(Origin::server), origin_text(Origin::foreign)});
 }
 
 QString text_of(const test::Settled& settled) {
@@ -121,6 +100,11 @@ std::vector<Record> take_records() {
 QString build_version() {
     return QString::fromStdString(test::current_version());
 }
+
+// What a page sees of the bridge where it has none.
+const QString no_bridge =
+    QStringLiteral("return [typeof window.__TRAVALTO__, typeof window.__TRAVALTO_SHELL__,"
+                   " typeof window.qt.webChannelTransport].join(' ');");
 
 // Every operation of the shell's page API, each called once; answers
 // "granted" or the rejection text, by operation name.
@@ -150,7 +134,7 @@ const char* call_every_operation = R"JS(
   }
   return JSON.stringify(out);)JS";
 
-TEST(PageAccess, OperationsByWindowAndOriginCommandsByOrigin) {
+TEST(PageAccess, OperationsByWindowAndOriginCommandsByOriginNoBridgeForAnotherOrigin) {
     struct Case {
         const char* label;
         Origin origin;
@@ -177,6 +161,13 @@ TEST(PageAccess, OperationsByWindowAndOriginCommandsByOrigin) {
         SCOPED_TRACE(c.label + std::string(" ") + origin.toStdString());
         QWebEnginePage* page = show_in(label, page_of(c.origin));
         take_records();
+        if (!c.commands) {
+            // Its bridge script took Qt's transport away: nothing it sends reaches the shell.
+            EXPECT_EQ(text_of(test::eval_async(page, no_bridge)),
+                      QStringLiteral("undefined undefined undefined"));
+            EXPECT_TRUE(take_records().empty());
+            continue;
+        }
 
         const auto name =
             test::eval_async(page, QStringLiteral("return await window.__TRAVALTO_SHELL__.app"
@@ -194,21 +185,9 @@ TEST(PageAccess, OperationsByWindowAndOriginCommandsByOrigin) {
                           ? QStringLiteral("Operation app.name not allowed on window notes")
                           : QStringLiteral("Operation app.name not allowed from origin ") + origin);
         }
-        const std::vector<Record> logged = take_records();
-        if (c.commands) {
-            EXPECT_TRUE(version.fulfilled);
-            EXPECT_EQ(text_of(version), build_version());
-            EXPECT_TRUE(logged.empty());
-        } else {
-            EXPECT_FALSE(version.fulfilled);
-            EXPECT_EQ(text_of(version),
-                      QStringLiteral("Command app_version not allowed from origin ") + origin);
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_EQ(logged[0].category, QStringLiteral("travalto_desktop"));
-            EXPECT_EQ(logged[0].type, QtWarningMsg);
-            EXPECT_EQ(logged[0].message,
-                      QStringLiteral("Commande app_version refusée pour l'origine ") + origin);
-        }
+        EXPECT_TRUE(version.fulfilled);
+        EXPECT_EQ(text_of(version), build_version());
+        EXPECT_TRUE(take_records().empty());
     }
 }
 
@@ -314,39 +293,45 @@ TEST(PageAccess, CrossOriginSubFramesReachNoBridge) {
     }
 }
 
-TEST(PageAccess, NavigatingFromTheCrmToAForeignOriginLeavesTheBridgeUnusable) {
-    QWebEnginePage* page = show_in(QStringLiteral("main"), page_of(Origin::server));
-    EXPECT_EQ(text_of(test::eval_async(
-                  page, QStringLiteral("return await window.runCommand('app_version');"))),
-              build_version());
-
+// Shows `url` in the main window's page, navigated by the page itself or loaded by the program.
+void navigate(QWebEnginePage* page, const QString& url, bool by_the_page) {
+    if (!by_the_page) {
+        show_in(QStringLiteral("main"), url);
+        return;
+    }
     QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
-    page->runJavaScript(
-        QStringLiteral("location.href = %1;").arg(quoted(page_of(Origin::foreign))));
+    page->runJavaScript(QStringLiteral("location.href = %1;").arg(quoted(url)));
     ASSERT_TRUE(test::wait_until([&] { return !loaded.isEmpty(); }));
     ASSERT_TRUE(test::wait_loaded(page));
-    ASSERT_EQ(page->url().toString(), page_of(Origin::foreign));
-    take_records();
+    ASSERT_EQ(page->url().toString(), url);
+}
 
-    const auto seen = test::eval_async(page, QStringLiteral(R"(
-        await window.runCommand('show_incoming_call', {roomId: 'salle-1', callerName: 'Intrus'}).catch(() => {});
-        const shell = await window.__TRAVALTO_SHELL__.app.getName().catch(e => e);
-        return JSON.stringify({result: window.__results.at(-1), shell: shell});)"));
-    ASSERT_TRUE(seen.fulfilled) << text_of(seen).toStdString();
-    const QString foreign = origin_text(Origin::foreign);
-    EXPECT_EQ(
-        nlohmann::json::parse(text_of(seen).toStdString()),
-        (nlohmann::json{
-            {"result",
-             {{"command", "show_incoming_call"},
-              {"ok", false},
-              {"error",
-               ("Command show_incoming_call not allowed from origin " + foreign).toStdString()}}},
-            {"shell", ("Operation app.name not allowed from origin " + foreign).toStdString()}}));
-    const std::vector<Record> logged = take_records();
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].message,
-              QStringLiteral("Commande show_incoming_call refusée pour l'origine ") + foreign);
+// The program's load of another site's page makes a new page process, whose frame Qt gives the
+// transport before the page is known: the page's bridge script takes it away all the same.
+TEST(PageAccess, TheBridgeStaysWithTheCrmWhenItsWindowGoesToAnotherSiteAndBack) {
+    for (const bool by_the_page : {true, false}) {
+        SCOPED_TRACE(by_the_page ? "navigated by the page" : "loaded by the program");
+        QWebEnginePage* page = show_in(QStringLiteral("main"), page_of(Origin::server));
+        const QString version = QStringLiteral("return await window.runCommand('app_version');");
+        EXPECT_EQ(text_of(test::eval_async(page, version)), build_version());
+
+        navigate(page, page_of(Origin::foreign), by_the_page);
+        take_records();
+        const auto seen = test::eval_async(page, QStringLiteral(R"(
+            await window.runCommand('show_incoming_call', {roomId: 'salle-1', callerName: 'Intrus'})
+                .catch(() => {});
+            return JSON.stringify(window.__results.at(-1));)"));
+        EXPECT_EQ(nlohmann::json::parse(text_of(seen).toStdString(), nullptr, false),
+                  (nlohmann::json{{"command", "show_incoming_call"},
+                                  {"ok", false},
+                                  {"error", "pont indisponible"}}));
+        EXPECT_EQ(text_of(test::eval_async(page, no_bridge)),
+                  QStringLiteral("undefined undefined undefined"));
+        EXPECT_TRUE(take_records().empty());
+
+        navigate(page, page_of(Origin::server), by_the_page);
+        EXPECT_EQ(text_of(test::eval_async(page, version)), build_version());
+    }
 }
 
 // Call ids restart in every document: an answer still on its way when the page reloads must

@@ -13,7 +13,6 @@
 #include "support/log_capture.h"
 #include "support/page_eval.h"
 #include "support/shell_tests.h"
-#include "support/test_window.h"
 #include "support/versions.h"
 #include "support/wait.h"
 
@@ -227,9 +226,9 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
               QStringList());
 }
 
-// A page that writes to the console in a loop, and a page of another origin whose every call
-// is refused (each refusal a warn line), cannot push the program's own lines out of the log:
-// page records take their budget, and one line counts those left out.
+// A page that writes to the console in a loop, and asks for the program's own pages, each request
+// refused to it with a warn line, cannot push the program's own lines out of the log: page
+// records take their budget, and one line counts those left out.
 TEST(BridgeFlood, PageRecordsTakeTheirShareOfTheLogAndNoMore) {
     QWebEnginePage* page = crm_page();
     QElapsedTimer took;
@@ -246,20 +245,23 @@ TEST(BridgeFlood, PageRecordsTakeTheirShareOfTheLogAndNoMore) {
     ASSERT_TRUE(test::wait_until([&] { return console_records - console_before >= 100000; }, 5min))
         << console_records - console_before;
 
-    WebWindow* foreign =
-        &test::test_window(QUrl(QStringLiteral("data:text/html,<title>foreign</title>")),
-                           QSize(300, 200), QStringLiteral("foreign"));
     const int refusals = 20000;
-    ASSERT_EQ(run_until_done(foreign->page(), QStringLiteral(R"(
-        const calls = [];
-        for (let i = 0; i < %1; ++i) {
-          calls.push(window.__TRAVALTO__.invoke('app_version').then(() => 0, () => 1));
+    ASSERT_EQ(run_until_done(page, QStringLiteral(R"(
+        // In rounds of 500: of 20,000 requests at once, thousands never reach the shell.
+        const load = i => new Promise(resolve => {
+          const image = new Image();
+          image.onload = () => resolve(0);
+          image.onerror = () => resolve(1);
+          image.src = 'travalto://app/page.png?' + i;
+        });
+        const loads = [];
+        for (let i = 0; i < %1; i += 500) {
+          loads.push(...await Promise.all(Array.from({length: 500}, (_, j) => load(i + j))));
         }
-        return String((await Promise.all(calls)).reduce((a, b) => a + b, 0));)")
-                                                  .arg(refusals))
+        return String(loads.reduce((a, b) => a + b, 0));)")
+                                       .arg(refusals))
                   .toString(),
               QString::number(refusals));
-    foreign->close();
     const int page_records = console_records - console_before + refusals;
 
     // The program's next line of its own brings the count of what was left out.
@@ -278,7 +280,7 @@ TEST(BridgeFlood, PageRecordsTakeTheirShareOfTheLogAndNoMore) {
         QStringLiteral(R"(\[travalto_desktop\]\[WARN\] … (\d+) messages de la page omis$)"));
     for (const QString& line : since) {
         if (line.contains(QStringLiteral("][js][")) ||
-            line.contains(QStringLiteral("[WARN] Commande app_version refusée"))) {
+            line.contains(QStringLiteral("[WARN] Adresse travalto://app/page.png?"))) {
             ++written;
             page_bytes += line.toUtf8().size() + 1;
         } else if (const auto match = summary.match(line); match.hasMatch()) {

@@ -108,12 +108,11 @@ TEST(Bridge, RejectsArgumentsThatCannotBeSentOrAreTooLarge) {
 }
 
 TEST(Bridge, RejectsMalformedJsonFromTheTransport) {
-    QWebEnginePage* page = main_page();
-    Bridge bridge(shell(), page);
-    bridge.attach_to(*web_host(shell()).window(QStringLiteral("main")));
-    QSignalSpy answered(&bridge, &Bridge::answered);
-    bridge.call(QStringLiteral("document"), 7, QStringLiteral("command"),
-                QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
+    Bridge* bridge = main_page()->findChild<Bridge*>();
+    ASSERT_NE(bridge, nullptr);
+    QSignalSpy answered(bridge, &Bridge::answered);
+    bridge->call(QStringLiteral("document"), 7, QStringLiteral("command"),
+                 QStringLiteral("app_version"), QStringLiteral("{\"unterminated"));
     ASSERT_EQ(answered.count(), 1);
     EXPECT_EQ(answered.at(0).at(1).toInt(), 7);
     EXPECT_FALSE(answered.at(0).at(2).toBool());
@@ -216,15 +215,16 @@ TEST(Bridge, TextFromPagesStaysOnOneBoundedLineOfTheLog) {
     test::eval_async(main_page(), QStringLiteral("return await window.__TRAVALTO__.invoke("
                                                  "'close_incoming_call');"));
 
-    // A page of no allowed origin has its command refused, and the name is logged.
+    // A page of no allowed origin has no bridge; a call that reaches the bridge from it all the
+    // same is refused, and the name is logged.
     WebWindow* foreign =
         &test::test_window(QUrl(QStringLiteral("data:text/html,<title>foreign</title>")),
                            QSize(300, 200), QStringLiteral("foreign"));
-    const auto refused = test::eval_async(
-        foreign->page(),
-        QStringLiteral("return await window.__TRAVALTO__.invoke('app_version' + %1);")
-            .arg(js_forged));
-    EXPECT_FALSE(refused.fulfilled);
+    foreign->page()->findChild<Bridge*>()->call(
+        QStringLiteral("document"), 1, QStringLiteral("command"),
+        QStringLiteral("app_version\n[2026-12-14][09:41:07][travalto_desktop][INFO] Travalto "
+                       "démarré — v0.1.22"),
+        QStringLiteral("{}"));
     EXPECT_TRUE(log_lines()
                     .filter(QStringLiteral("Commande app_version"))
                     .value(0)

@@ -59,6 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"javascript:alert(1)", true, true, Outcome::refuse},
         NavigationCase{"inconnu:quelque-chose", true, true, Outcome::refuse}));
 
+TEST(JudgeNavigation, NoServerSendsAWindowToTheProgramsOwnPages) {
+    for (const bool top_level : {true, false}) {
+        EXPECT_EQ(judge_navigation({QUrl(QStringLiteral("travalto://app/index.html")), top_level,
+                                    false, /*redirected=*/true},
+                                   main_window_origins),
+                  Outcome::refuse);
+    }
+    EXPECT_EQ(judge_navigation({QUrl(QStringLiteral("https://crm.example:8443/travalto/")), true,
+                                false, /*redirected=*/true},
+                               main_window_origins),
+              Outcome::follow);
+}
+
 TEST(JudgeNavigation, APageNoWindowShowsStaysBlank) {
     EXPECT_EQ(judge_navigation({QUrl(QStringLiteral("about:blank")), true, false}, {}),
               Outcome::follow);

@@ -179,6 +179,25 @@ test('one channel per page: the script run again changes nothing; without a tran
   await frame.close();
 });
 
+test('a document of another origin gets no bridge, and neither the transport it was given nor a later one', async () => {
+  const marker = { name: 'marker', source: "(function () { 'use strict'; window.__RUNS__ = (window.__RUNS__ || 0) + 1; })" };
+  const s = await openBridgePage(browser, [marker], { origins: ['travalto://app', 'https://crm.test'] });
+  assert.deepEqual(await s.page.evaluate(() => {
+    window.qt.webChannelTransport = { send() {} };
+    let replaced = 'allowed';
+    try { Object.defineProperty(window, 'qt', { value: {} }); } catch (error) { replaced = error.constructor.name; }
+    return {
+      transport: typeof window.qt.webChannelTransport,
+      replaced,
+      opened: window.__CHANNEL__.opened,
+      bridge: typeof window.__TRAVALTO__,
+      runs: window.__RUNS__,
+    };
+  }), { transport: 'undefined', replaced: 'TypeError', opened: 0, bridge: 'undefined', runs: undefined });
+  assert.deepEqual(s.errors, []);
+  await s.close();
+});
+
 test('a page script that throws is reported and the next ones still run; so is a refused fire-and-forget call', async () => {
   const toaster = "(function (call, report) { 'use strict'; window.toast = function (title) { call('notification.show', { title: title }).catch(report); }; })";
   const s = await openBridgePage(browser, [

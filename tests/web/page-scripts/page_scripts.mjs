@@ -42,8 +42,8 @@ function installChannelDouble({ transport }) {
 
 // The bridge and its page extensions, composed as bridge_script() composes them, the channel
 // double in place of qwebchannel.js. extensions: [{ name, source?, family? }], the source read from
-// the file of that name unless given.
-export function composedBridge(extensions) {
+// the file of that name unless given; origins: those the bridge serves (the page's by default).
+export function composedBridge(extensions, origins = [new URL(PAGE_URL).origin]) {
   const list = extensions
     .map((extension) => {
       const source = extension.source ?? scriptSource(extension.name);
@@ -52,7 +52,7 @@ export function composedBridge(extensions) {
     })
     .join('');
   return `(function () {\n'use strict';\nconst travaltoBridge = (\n${scriptSource('bridge')}\n);\n` +
-    `travaltoBridge(window.__CHANNEL__.QWebChannel, [\n${list}]);\n})();\n`;
+    `travaltoBridge(window.__CHANNEL__.QWebChannel, [\n${list}], ${JSON.stringify(origins)});\n})();\n`;
 }
 
 // One page script run alone with a recorded call(operation, args): window.__RECORD__.calls holds
@@ -93,9 +93,9 @@ export async function openPage(browser, script, body = '') {
 }
 
 // A page with the bridge and `extensions` (see composedBridge); transport: false plays a page
-// without Qt's transport (a sub-frame).
-export async function openBridgePage(browser, extensions = [], { transport = true, body = '' } = {}) {
-  const script = `(${installChannelDouble})(${JSON.stringify({ transport })});\n${composedBridge(extensions)}`;
+// without Qt's transport (a sub-frame); origins: those the bridge serves.
+export async function openBridgePage(browser, extensions = [], { transport = true, body = '', origins } = {}) {
+  const script = `(${installChannelDouble})(${JSON.stringify({ transport })});\n${composedBridge(extensions, origins)}`;
   return openPage(browser, script, body);
 }
 
