@@ -1,6 +1,5 @@
 #include "shell/download_name.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -16,6 +15,32 @@ bool reserved_device_name(const QString& name) {
         QRegularExpression::CaseInsensitiveOption);
     // Windows reserves the device names whatever the extension: "nul.txt" is the device.
     return reserved.match(name.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
+}
+
+bool fits(const QString& name) {
+    return name.size() <= longest_file_name && name.toUtf8().size() <= longest_file_name;
+}
+
+// `base` followed by `rest`, the end of `base` cut, whole code points at a time, until the name
+// fits; a cut base loses the spaces and dots it then ends with, which Windows would drop from
+// the end of a name.
+QString shortened(const QString& base, const QString& rest) {
+    if (fits(base + rest)) {
+        return base + rest;
+    }
+    qsizetype end = base.size();
+    do {
+        --end;
+        if (end > 0 && base.at(end).isLowSurrogate() && base.at(end - 1).isHighSurrogate()) {
+            --end;
+        }
+    } while (end > 0 && !fits(base.left(end) + rest));
+    QString kept = base.left(end);
+    while (kept.size() > 1 &&
+           (kept.endsWith(QLatin1Char(' ')) || kept.endsWith(QLatin1Char('.')))) {
+        kept.chop(1);
+    }
+    return kept + rest;
 }
 
 } // namespace
@@ -49,15 +74,18 @@ QString safe_download_name(const QString& suggested) {
     return kept;
 }
 
-QString free_download_name(const QString& name, const std::function<bool(const QString&)>& taken) {
-    if (!taken(name)) {
-        return name;
-    }
-    const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int number = 1;; ++number) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(suffix);
+QString free_download_name(const QString& name, const std::function<bool(const QString&)>& taken,
+                           const QString& tail) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString first_character =
+        base.left(!base.isEmpty() && base.at(0).isHighSurrogate() ? 2 : 1);
+    for (int number = 0;; ++number) {
+        const QString numbered = number == 0 ? QString() : QStringLiteral(" (%1)").arg(number);
+        const QString candidate = fits(first_character + numbered + extension + tail)
+                                      ? shortened(base, numbered + extension + tail)
+                                      : shortened(name, numbered + tail);
         if (!taken(candidate)) {
             return candidate;
         }

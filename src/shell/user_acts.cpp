@@ -54,14 +54,26 @@ void watch_presses() {
 
 UserActs::UserActs(QWebEnginePage& page, const Clock& clock)
     : QObject(&page)
+    , page_(page)
     , clock_(clock) {}
 
 bool UserActs::within(std::chrono::milliseconds period) const {
-    return last_ && clock_.now() - *last_ < period;
+    const auto now = clock_.now();
+    // A press belongs to the document it was made in: the sign-in page's is not the CRM's.
+    return last_ && !last_->spent && last_->address == page_.url() && now >= last_->at &&
+           now - last_->at < period;
+}
+
+bool UserActs::consume(std::chrono::milliseconds period) {
+    if (!within(period)) {
+        return false;
+    }
+    last_->spent = true;
+    return true;
 }
 
 void UserActs::record() {
-    last_ = clock_.now();
+    last_ = Press{.at = clock_.now(), .address = page_.url()};
     emit acted();
 }
 

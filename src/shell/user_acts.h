@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 
 #include <chrono>
 #include <optional>
@@ -22,8 +23,11 @@ class UserActs : public QObject {
 public:
     UserActs(QWebEnginePage& page, const Clock& clock);
 
-    // True when the user pressed in the page's window less than `period` ago.
+    // True when the user pressed in the page's window less than `period` ago, in the document the
+    // page still shows (a clock set back makes no press recent).
     bool within(std::chrono::milliseconds period) const;
+    // The same, and spends that press: true once for each press.
+    bool consume(std::chrono::milliseconds period);
 
     void record();
 
@@ -31,8 +35,15 @@ signals:
     void acted();
 
 private:
+    struct Press {
+        std::chrono::system_clock::time_point at;
+        QUrl address;
+        bool spent = false;
+    };
+
+    const QWebEnginePage& page_;
     const Clock& clock_;
-    std::optional<std::chrono::system_clock::time_point> last_;
+    std::optional<Press> last_;
 };
 
 // Watches the user's presses for `page` from now on.

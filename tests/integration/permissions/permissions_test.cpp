@@ -2,7 +2,6 @@
 // windows by label, the CRM server double (server origin), the same server
 // reached as localhost (a foreign origin) and a second site for sub-frames.
 #include "app/program_commands.h"
-#include "foreign_site.h"
 #include "page_ops/dialog_plugin.h"
 #include "page_ops/notification_plugin.h"
 #include "page_ops/os_info_plugin.h"
@@ -12,6 +11,7 @@
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/demo_server.h"
+#include "support/foreign_site.h"
 #include "support/log_capture.h"
 #include "support/modal_dialogs.h"
 #include "support/notification_sync.h"

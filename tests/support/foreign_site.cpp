@@ -1,10 +1,13 @@
-#include "foreign_site.h"
+#include "support/foreign_site.h"
 
 #include <httplib.h>
 
 namespace travalto::test {
 
-ForeignSite::ForeignSite() = default;
+ForeignSite::ForeignSite() {
+    serve("/probe.html", "text/html; charset=utf-8", probe_html().toUtf8());
+    serve("/flood.html", "text/html; charset=utf-8", top_level_flood().toUtf8());
+}
 
 ForeignSite::~ForeignSite() {
     if (server_) {
@@ -37,6 +40,12 @@ QString ForeignSite::probe_html() {
 </script>)");
 }
 
+QString ForeignSite::origin() const {
+    return QStringLiteral("%1://localhost:%2")
+        .arg(secure_ ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port_);
+}
+
 // window.__flood: what the page could reach when its first script ran, and `done` once what it
 // sent has been handled (an ordinary call through the bridge answered after it), or at once.
 QString ForeignSite::top_level_flood() {
@@ -56,19 +65,42 @@ QString ForeignSite::top_level_flood() {
 </script>)");
 }
 
+void ForeignSite::serve(const std::string& path, const std::string& type, const QByteArray& body,
+                        const std::string& attachment) {
+    const std::lock_guard lock(answers_lock_);
+    answers_[path] = Answer{type, body.toStdString(), attachment};
+}
+
 QString ForeignSite::start(const QString& cert_file, const QString& key_file) {
-    server_ = std::make_unique<httplib::SSLServer>(cert_file.toLocal8Bit().constData(),
-                                                   key_file.toLocal8Bit().constData());
-    if (!server_->is_valid()) {
+    auto server = std::make_unique<httplib::SSLServer>(cert_file.toLocal8Bit().constData(),
+                                                       key_file.toLocal8Bit().constData());
+    if (!server->is_valid()) {
         return QStringLiteral("the foreign site cannot load its certificate");
     }
-    const std::string page = probe_html().toStdString();
-    server_->Get("/probe.html", [page](const httplib::Request&, httplib::Response& response) {
-        response.set_content(page, "text/html; charset=utf-8");
-    });
-    server_->Get("/flood.html", [flood = top_level_flood().toStdString()](
-                                    const httplib::Request&, httplib::Response& response) {
-        response.set_content(flood, "text/html; charset=utf-8");
+    server_ = std::move(server);
+    secure_ = true;
+    return listen();
+}
+
+QString ForeignSite::start_plain() {
+    server_ = std::make_unique<httplib::Server>();
+    secure_ = false;
+    return listen();
+}
+
+QString ForeignSite::listen() {
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::lock_guard lock(answers_lock_);
+        const auto found = answers_.find(request.path);
+        if (found == answers_.end()) {
+            response.status = 404;
+            return;
+        }
+        if (!found->second.attachment.empty()) {
+            response.set_header("Content-Disposition",
+                                "attachment; filename=\"" + found->second.attachment + "\"");
+        }
+        response.set_content(found->second.body, found->second.type);
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
