@@ -3,12 +3,12 @@
 // when a local address fails, and what a page of another site can send to the shell. Real windows,
 // the server double as the CRM (and, as localhost, as another site), a second site of its own.
 #include "app/program_commands.h"
-#include "support/foreign_site.h"
 #include "page_ops/shell_integration_plugin.h"
 #include "shell/access.h"
 #include "shell/bridge.h"
 #include "shell/web_host.h"
 #include "support/demo_server.h"
+#include "support/foreign_site.h"
 #include "support/log_capture.h"
 #include "support/page_eval.h"
 #include "support/shell_tests.h"
