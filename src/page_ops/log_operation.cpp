@@ -1,14 +1,14 @@
 #include "page_ops/log_operation.h"
 
-#include "page_ops/page_args.h"
+#include "core/command_args.h"
 
 Q_LOGGING_CATEGORY(page_log, "webview", QtInfoMsg)
 
 namespace travalto {
 
 void add_log_operation(PageOperations& table) {
-    table.add("log.write", [](PageCall call, nlohmann::json args) {
-        const PageArgs reader(call.operation.toStdString(), args);
+    table.add("log.write", [](Shell&, CommandCaller caller, nlohmann::json args) {
+        const CommandArgs reader(CallKind::operation, caller.name, args);
         auto level = reader.required_string("level");
         if (!level) {
             return answer_now(level.failure());
@@ -30,7 +30,7 @@ void add_log_operation(PageOperations& table) {
             return answer_now(
                 fail("invalid args `level` for operation `log.write`: unknown level " + *level));
         }
-        return answer_now(nlohmann::json(nullptr));
+        return answer_now(nlohmann::ordered_json(nullptr));
     });
 }
 
