@@ -3,9 +3,11 @@
 #include "core/command_args.h"
 #include "core/shell.h"
 #include "shell/page_dialogs.h"
-#include "shell/web_window.h"
 
 #include <QCoro/QCoroSignal>
+
+#include <optional>
+#include <string>
 
 namespace travalto {
 
@@ -16,17 +18,16 @@ struct DialogText {
     QString title;
 };
 
-Result<DialogText> read_text(const Shell& shell, const CommandArgs& args) {
-    auto message = args.required_string("message");
-    if (!message) {
-        return message.failure();
+Result<DialogText> read_text(const Shell& shell, CommandArgs& args) {
+    std::string message;
+    std::optional<std::string> title;
+    args.read("message", message);
+    args.read("title", title);
+    if (const auto& failure = args.failure()) {
+        return *failure;
     }
-    auto title = args.optional_string("title");
-    if (!title) {
-        return title.failure();
-    }
-    return DialogText{QString::fromStdString(*message),
-                      QString::fromStdString(title->value_or(shell.config().product_name))};
+    return DialogText{QString::fromStdString(message),
+                      QString::fromStdString(title.value_or(shell.config().product_name))};
 }
 
 Result<QMessageBox::Icon> read_icon(const CommandArgs& args) {
@@ -48,7 +49,7 @@ Result<QMessageBox::Icon> read_icon(const CommandArgs& args) {
 }
 
 QCoro::Task<CommandAnswer> show_message(Shell& shell, CommandCaller caller, nlohmann::json args) {
-    const CommandArgs reader(CallKind::operation, caller.name, args);
+    CommandArgs reader(CallKind::operation, caller.name, args);
     auto text = read_text(shell, reader);
     if (!text) {
         co_return text.failure();
@@ -68,7 +69,8 @@ QCoro::Task<CommandAnswer> show_message(Shell& shell, CommandCaller caller, nloh
 
 QCoro::Task<CommandAnswer> ask_confirmation(Shell& shell, CommandCaller caller,
                                             nlohmann::json args) {
-    auto text = read_text(shell, CommandArgs(CallKind::operation, caller.name, args));
+    CommandArgs reader(CallKind::operation, caller.name, args);
+    auto text = read_text(shell, reader);
     if (!text) {
         co_return text.failure();
     }

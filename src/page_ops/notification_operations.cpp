@@ -3,21 +3,23 @@
 #include "core/command_args.h"
 #include "platform/toast.h"
 
+#include <optional>
+#include <string>
+
 namespace travalto {
 
 namespace {
 
 QCoro::Task<CommandAnswer> show_notification(Shell&, CommandCaller caller, nlohmann::json args) {
-    const CommandArgs reader(CallKind::operation, caller.name, args);
-    auto title = reader.required_string("title");
-    if (!title) {
-        return answer_now(title.failure());
+    CommandArgs reader(CallKind::operation, caller.name, args);
+    std::string title;
+    std::optional<std::string> body;
+    reader.read("title", title);
+    reader.read("body", body);
+    if (const auto& failure = reader.failure()) {
+        return answer_now(*failure);
     }
-    auto body = reader.optional_string("body");
-    if (!body) {
-        return answer_now(body.failure());
-    }
-    show_toast(QString::fromStdString(*title), QString::fromStdString(body->value_or("")));
+    show_toast(QString::fromStdString(title), QString::fromStdString(body.value_or("")));
     return answer_now(nlohmann::ordered_json(nullptr));
 }
 
