@@ -8,7 +8,8 @@
 #include "app/single_instance.h"
 #include "core/app_builder.h"
 #include "core/fatal.h"
-#include "core/logging_plugin.h"
+#include "core/plugin.h"
+#include "core/program_log.h"
 #include "platform/stack_thread.h"
 #include "update/update_controller.h"
 
@@ -44,7 +45,7 @@ int run(int& argc, char** argv, AppConfig config) {
     UpdateController updates;
     AppBuilder builder;
     add_front_end(builder);
-    builder.plugin(std::make_unique<LoggingPlugin>());
+    builder.plugin(std::make_unique<InitStep>("log", install_program_log));
     builder.commands(program_commands(updates));
     builder.setup([&updates](Shell& shell) { return run_setup_hook(shell, updates); });
 

@@ -35,32 +35,37 @@ std::string describe_type_mismatch(const nlohmann::json& value, std::string_view
     return "invalid type: " + describe_value(value) + ", expected " + std::string(expected);
 }
 
-const nlohmann::json* CallArgs::find(std::string_view key) const {
+std::string_view CommandArgs::noun() const {
+    return kind_ == CallKind::command ? "command" : "operation";
+}
+
+const nlohmann::json* CommandArgs::find(std::string_view key) const {
     if (!args_.is_object()) {
         return nullptr;
     }
     const auto found = args_.find(key);
-    if (found == args_.end() || (nulls_ == NullKey::is_absent && found->is_null())) {
+    if (found == args_.end() || (kind_ == CallKind::operation && found->is_null())) {
         return nullptr;
     }
     return &*found;
 }
 
-const nlohmann::json* CallArgs::find_present(std::string_view key) const {
+const nlohmann::json* CommandArgs::find_present(std::string_view key) const {
     const nlohmann::json* value = find(key);
     return value && !value->is_null() ? value : nullptr;
 }
 
-Failure CallArgs::invalid(std::string_view key, std::string_view reason) const {
-    return fail("invalid args `" + std::string(key) + "` for " + noun_ + " `" + name_ +
-                "`: " + std::string(reason));
+Failure CommandArgs::invalid(std::string_view key, std::string_view reason) const {
+    return fail("invalid args `" + std::string(key) + "` for " + std::string(noun()) + " `" +
+                name_ + "`: " + std::string(reason));
 }
 
-Failure CallArgs::missing(std::string_view key) const {
-    return invalid(key, noun_ + " " + name_ + " missing required key " + std::string(key));
+Failure CommandArgs::missing(std::string_view key) const {
+    return invalid(key,
+                   std::string(noun()) + " " + name_ + " missing required key " + std::string(key));
 }
 
-Result<std::string> CallArgs::required_string(std::string_view key) const {
+Result<std::string> CommandArgs::required_string(std::string_view key) const {
     const nlohmann::json* value = find(key);
     if (!value) {
         return missing(key);
@@ -71,7 +76,7 @@ Result<std::string> CallArgs::required_string(std::string_view key) const {
     return value->get<std::string>();
 }
 
-Result<std::optional<std::string>> CallArgs::optional_string(std::string_view key) const {
+Result<std::optional<std::string>> CommandArgs::optional_string(std::string_view key) const {
     const nlohmann::json* value = find_present(key);
     if (!value) {
         return std::optional<std::string>{};
@@ -82,7 +87,7 @@ Result<std::optional<std::string>> CallArgs::optional_string(std::string_view ke
     return std::optional<std::string>{value->get<std::string>()};
 }
 
-Result<std::optional<std::uint64_t>> CallArgs::optional_u64(std::string_view key) const {
+Result<std::optional<std::uint64_t>> CommandArgs::optional_u64(std::string_view key) const {
     const nlohmann::json* value = find_present(key);
     if (!value) {
         return std::optional<std::uint64_t>{};
@@ -96,7 +101,7 @@ Result<std::optional<std::uint64_t>> CallArgs::optional_u64(std::string_view key
     return invalid(key, describe_type_mismatch(*value, "u64"));
 }
 
-Result<double> CallArgs::required_number(std::string_view key) const {
+Result<double> CommandArgs::required_number(std::string_view key) const {
     const nlohmann::json* value = find(key);
     if (!value) {
         return missing(key);
@@ -107,7 +112,7 @@ Result<double> CallArgs::required_number(std::string_view key) const {
     return value->get<double>();
 }
 
-Result<int> CallArgs::optional_int(std::string_view key, int fallback) const {
+Result<int> CommandArgs::optional_int(std::string_view key, int fallback) const {
     const nlohmann::json* value = find_present(key);
     if (!value) {
         return fallback;
@@ -123,7 +128,7 @@ Result<int> CallArgs::optional_int(std::string_view key, int fallback) const {
     return static_cast<int>(number);
 }
 
-template <class T> void CallArgs::read_into(Result<T> decoded, T& out) {
+template <class T> void CommandArgs::read_into(Result<T> decoded, T& out) {
     if (failure_) {
         return;
     }
@@ -134,19 +139,19 @@ template <class T> void CallArgs::read_into(Result<T> decoded, T& out) {
     }
 }
 
-void CallArgs::read(std::string_view key, std::string& required) {
+void CommandArgs::read(std::string_view key, std::string& required) {
     if (!failure_) {
         read_into(required_string(key), required);
     }
 }
 
-void CallArgs::read(std::string_view key, std::optional<std::string>& optional) {
+void CommandArgs::read(std::string_view key, std::optional<std::string>& optional) {
     if (!failure_) {
         read_into(optional_string(key), optional);
     }
 }
 
-void CallArgs::read(std::string_view key, std::optional<std::uint64_t>& optional) {
+void CommandArgs::read(std::string_view key, std::optional<std::uint64_t>& optional) {
     if (!failure_) {
         read_into(optional_u64(key), optional);
     }

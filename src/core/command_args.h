@@ -11,23 +11,24 @@
 
 namespace travalto {
 
-// What a key whose value is null means to a decoder.
-enum class NullKey {
-    is_a_value, // a required key holding null has the wrong type
-    is_absent,  // null reads as if the key were not there
-};
+// The two kinds of names that pages call: the program's commands and the local pages'
+// operations. The kind is the noun of every failure and says what a key holding null means: a
+// value of the wrong type for a command's required key; the same as an absent key for an
+// operation's.
+enum class CallKind { command, operation };
 
 // Decodes the arguments object of one bridge call. Every failure reads
-// "invalid args `key` for <noun> `name`: reason", the noun being "command" or "operation".
-// Optional keys that are absent or null read as missing.
-class CallArgs {
+// "invalid args `key` for <kind> `name`: reason". Optional keys that are absent or null read as
+// missing.
+class CommandArgs {
 public:
-    CallArgs(std::string_view noun, std::string_view name, const nlohmann::json& args,
-             NullKey nulls)
-        : noun_(noun)
+    // The arguments of one of the program's commands.
+    CommandArgs(std::string_view command, const nlohmann::json& args)
+        : CommandArgs(CallKind::command, command, args) {}
+    CommandArgs(CallKind kind, std::string_view name, const nlohmann::json& args)
+        : kind_(kind)
         , name_(name)
-        , args_(args)
-        , nulls_(nulls) {}
+        , args_(args) {}
 
     Result<std::string> required_string(std::string_view key) const;
     // An empty string is kept.
@@ -46,6 +47,7 @@ public:
     const std::optional<Failure>& failure() const { return failure_; }
 
 private:
+    std::string_view noun() const;
     const nlohmann::json* find(std::string_view key) const;
     const nlohmann::json* find_present(std::string_view key) const;
     Failure invalid(std::string_view key, std::string_view reason) const;
@@ -53,18 +55,10 @@ private:
 
     template <class T> void read_into(Result<T> decoded, T& out);
 
-    std::string noun_;
+    CallKind kind_;
     std::string name_;
     const nlohmann::json& args_;
-    NullKey nulls_;
     std::optional<Failure> failure_;
-};
-
-// The program's commands: a required key holding null has the wrong type.
-class CommandArgs : public CallArgs {
-public:
-    CommandArgs(std::string_view command, const nlohmann::json& args)
-        : CallArgs("command", command, args, NullKey::is_a_value) {}
 };
 
 // "invalid type: integer `5`, expected a string" and its kin.

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
+class QWidget;
+
 namespace travalto {
 
 class Shell;
-class WebWindow;
 
 // Who made a call: the window's label, its top-level page's address and the
 // name the page called. Handlers take it by value: the window may close while
@@ -28,7 +29,9 @@ struct CommandCaller {
     QPointer<QWidget> window;
 };
 
-// Answers keep the key order their handler gives them.
+// The one answer of every name pages call, the program's commands and the local pages'
+// operations alike: a JSON value, whose keys keep the order its handler gives them, or a
+// failure text.
 using CommandAnswer = Result<nlohmann::ordered_json>;
 using CommandHandler =
     std::function<QCoro::Task<CommandAnswer>(Shell&, CommandCaller, nlohmann::json args)>;
@@ -39,7 +42,8 @@ using AccessRule = std::function<Result<void>(const QString& name, const QString
                                               const QString& page_origin)>;
 
 // A family of names that pages call, with its own access rule and its own wording of the
-// failures the bridge answers itself. In the texts, %1 is the called name and %2 the size limit.
+// failures the bridge answers itself. In the texts, %1 is the called name and %2 the size limit,
+// filled in one pass (QString::arg): a name that holds "%2" stays as it is.
 struct CallFamily {
     AccessRule access;
     bool warn_on_refusal = false;

@@ -1,36 +1,37 @@
 #include "page_ops/log_operation.h"
 
-#include "page_ops/page_args.h"
+#include "core/command_args.h"
+
+#include <string>
 
 Q_LOGGING_CATEGORY(page_log, "webview", QtInfoMsg)
 
 namespace travalto {
 
 void add_log_operation(PageOperations& table) {
-    table.add("log.write", [](PageCall call, nlohmann::json args) {
-        const PageArgs reader(call.operation.toStdString(), args);
-        auto level = reader.required_string("level");
-        if (!level) {
-            return answer_now(level.failure());
+    table.add("log.write", [](Shell&, CommandCaller caller, nlohmann::json args) {
+        CommandArgs reader(CallKind::operation, caller.name, args);
+        std::string level;
+        std::string message;
+        reader.read("level", level);
+        reader.read("message", message);
+        if (const auto& failure = reader.failure()) {
+            return answer_now(*failure);
         }
-        auto message = reader.required_string("message");
-        if (!message) {
-            return answer_now(message.failure());
-        }
-        const QString text = QString::fromStdString(*message);
-        if (*level == "trace" || *level == "debug") {
+        const QString text = QString::fromStdString(message);
+        if (level == "trace" || level == "debug") {
             qCDebug(page_log).noquote() << text;
-        } else if (*level == "info") {
+        } else if (level == "info") {
             qCInfo(page_log).noquote() << text;
-        } else if (*level == "warn") {
+        } else if (level == "warn") {
             qCWarning(page_log).noquote() << text;
-        } else if (*level == "error") {
+        } else if (level == "error") {
             qCCritical(page_log).noquote() << text;
         } else {
             return answer_now(
-                fail("invalid args `level` for operation `log.write`: unknown level " + *level));
+                fail("invalid args `level` for operation `log.write`: unknown level " + level));
         }
-        return answer_now(nlohmann::json(nullptr));
+        return answer_now(nlohmann::ordered_json(nullptr));
     });
 }
 

@@ -11,37 +11,26 @@ namespace travalto {
 
 namespace {
 
-// Takes the operation by value: the frame keeps it alive while it runs.
-QCoro::Task<CommandAnswer> run_operation(PageOperation operation, Shell& shell,
-                                         CommandCaller caller, nlohmann::json args) {
-    // Named first: temporaries inside a co_await expression are destroyed twice by some
-    // compilers.
-    const PageCall call{shell, qobject_cast<WebWindow*>(caller.window.data()),
-                        QString::fromStdString(caller.name)};
-    QCoro::Task<PageAnswer> running = operation(call, std::move(args));
-    PageAnswer answer = co_await running;
-    if (!answer) {
-        co_return answer.failure();
-    }
-    co_return nlohmann::ordered_json(*answer);
-}
-
 // app.name, app.version, app.identifier: the product's identity.
 void add_app_info_operations(PageOperations& table) {
-    table.add("app.name", [](PageCall call, nlohmann::json) {
-        return answer_now(nlohmann::json(call.shell.config().product_name));
+    table.add("app.name", [](Shell& shell, CommandCaller, nlohmann::json) {
+        return answer_now(nlohmann::ordered_json(shell.config().product_name));
     });
-    table.add("app.version", [](PageCall call, nlohmann::json) {
-        return answer_now(nlohmann::json(call.shell.config().version));
+    table.add("app.version", [](Shell& shell, CommandCaller, nlohmann::json) {
+        return answer_now(nlohmann::ordered_json(shell.config().version));
     });
-    table.add("app.identifier", [](PageCall call, nlohmann::json) {
-        return answer_now(nlohmann::json(call.shell.config().identifier));
+    table.add("app.identifier", [](Shell& shell, CommandCaller, nlohmann::json) {
+        return answer_now(nlohmann::ordered_json(shell.config().identifier));
     });
 }
 
 } // namespace
 
-QCoro::Task<PageAnswer> answer_now(PageAnswer answer) {
+WebWindow* calling_window(const CommandCaller& caller) {
+    return qobject_cast<WebWindow*>(caller.window.data());
+}
+
+QCoro::Task<CommandAnswer> answer_now(CommandAnswer answer) {
     co_return answer;
 }
 
@@ -57,19 +46,13 @@ PageOperations::PageOperations(Shell& shell)
              },
          .warn_on_refusal = false,
          .not_found = QStringLiteral("Operation %1 not found"),
-         .too_large =
-             QStringLiteral("invalid args for operation `%1`: not valid JSON or too large"),
-         .not_json = QStringLiteral("invalid args for operation `%1`: not valid JSON or too large"),
+         .too_large = QStringLiteral("invalid args for operation `%1`: arguments exceed %2 bytes"),
+         .not_json = QStringLiteral("invalid args for operation `%1`: not valid JSON"),
          .handlers = {}});
 }
 
-void PageOperations::add(std::string name, PageOperation operation) {
-    shell_.command_table().add_to(family, std::move(name),
-                                  [operation = std::move(operation)](
-                                      Shell& shell, CommandCaller caller, nlohmann::json args) {
-                                      return run_operation(operation, shell, std::move(caller),
-                                                           std::move(args));
-                                  });
+void PageOperations::add(std::string name, CommandHandler operation) {
+    shell_.command_table().add_to(family, std::move(name), std::move(operation));
 }
 
 std::vector<std::string> PageOperations::names() const {

@@ -4,10 +4,8 @@
 #include "shell/page_script.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,32 +14,25 @@ namespace travalto {
 class Shell;
 class WebWindow;
 
-// The window whose page called an operation. The window may close while an
-// operation waits (a dialog, for example): check it before use.
-struct PageCall {
-    Shell& shell;
-    QPointer<WebWindow> window;
-    QString operation;
-};
-
-// An operation's answer: a JSON value or a failure text.
-using PageAnswer = Result<nlohmann::json>;
-using PageOperation = std::function<QCoro::Task<PageAnswer>(PageCall call, nlohmann::json args)>;
+// The web window whose page called, or null once it has closed: an operation that waits (for
+// a dialog, say) asks again after the wait.
+WebWindow* calling_window(const CommandCaller& caller);
 
 // An answer known at once, as a task.
-QCoro::Task<PageAnswer> answer_now(PageAnswer answer);
+QCoro::Task<CommandAnswer> answer_now(CommandAnswer answer);
 
-// The operations that the shell and its plug-ins offer to the program's own pages, and the
-// scripts they add to every page. They are the family `family` of the shell's command table,
-// whose rule decides access before an operation runs: local pages of the windows granted in
-// the configuration. An operation only does its work.
+// The operations that the shell offers to the program's own pages, and the scripts they add to
+// every page. They are the family `family` of the shell's command table, handlers like the
+// program's commands (they decode their arguments with CommandArgs of CallKind::operation),
+// under the family's rule, which decides access before an operation runs: local pages of the
+// windows granted in the configuration. An operation only does its work.
 class PageOperations {
 public:
     static constexpr std::string_view family = "operation";
 
     explicit PageOperations(Shell& shell);
 
-    void add(std::string name, PageOperation operation);
+    void add(std::string name, CommandHandler operation);
     std::vector<std::string> names() const;
 
     // A page script run in every top-level page after the shell's page API exists, given

@@ -1,6 +1,6 @@
 #include "page_ops/window_operations.h"
 
-#include "page_ops/page_args.h"
+#include "core/command_args.h"
 #include "shell/web_window.h"
 
 #include <QTimer>
@@ -11,19 +11,20 @@ namespace travalto {
 
 namespace {
 
-using WindowAction = std::function<PageAnswer(WebWindow&, const PageArgs&)>;
+using WindowAction = std::function<CommandAnswer(WebWindow&, const CommandArgs&)>;
 
 // Runs `action` on the caller's window, which may have closed since the call.
-PageOperation on_own_window(WindowAction action) {
-    return [action = std::move(action)](PageCall call, nlohmann::json args) {
-        if (!call.window) {
+CommandHandler on_own_window(WindowAction action) {
+    return [action = std::move(action)](Shell&, CommandCaller caller, nlohmann::json args) {
+        WebWindow* window = calling_window(caller);
+        if (!window) {
             return answer_now(fail("the window of this page is closed"));
         }
-        return answer_now(action(*call.window, PageArgs(call.operation.toStdString(), args)));
+        return answer_now(action(*window, CommandArgs(CallKind::operation, caller.name, args)));
     };
 }
 
-Result<QPointF> read_point(const PageArgs& args) {
+Result<QPointF> read_point(const CommandArgs& args) {
     auto x = args.required_number("x");
     if (!x) {
         return x.failure();
@@ -35,7 +36,7 @@ Result<QPointF> read_point(const PageArgs& args) {
     return QPointF(*x, *y);
 }
 
-Result<QSize> read_size(const PageArgs& args) {
+Result<QSize> read_size(const CommandArgs& args) {
     int sides[2] = {0, 0};
     const char* keys[2] = {"width", "height"};
     for (int i = 0; i < 2; ++i) {
@@ -55,52 +56,54 @@ Result<QSize> read_size(const PageArgs& args) {
 } // namespace
 
 void add_window_operations(PageOperations& table) {
-    table.add("window.show", on_own_window([](WebWindow& window, const PageArgs&) {
+    table.add("window.show", on_own_window([](WebWindow& window, const CommandArgs&) {
                   window.show();
-                  return PageAnswer(nullptr);
+                  return CommandAnswer(nullptr);
               }));
-    table.add("window.hide", on_own_window([](WebWindow& window, const PageArgs&) {
+    table.add("window.hide", on_own_window([](WebWindow& window, const CommandArgs&) {
                   window.hide();
-                  return PageAnswer(nullptr);
+                  return CommandAnswer(nullptr);
               }));
-    table.add("window.close", on_own_window([](WebWindow& window, const PageArgs&) {
+    table.add("window.close", on_own_window([](WebWindow& window, const CommandArgs&) {
                   // After the answer has left: closing deletes the page that waits for it.
                   QTimer::singleShot(0, &window, &QWidget::close);
-                  return PageAnswer(nullptr);
+                  return CommandAnswer(nullptr);
               }));
-    table.add("window.set_focus", on_own_window([](WebWindow& window, const PageArgs&) {
+    table.add("window.set_focus", on_own_window([](WebWindow& window, const CommandArgs&) {
                   window.raise();
                   window.activateWindow();
-                  return PageAnswer(nullptr);
+                  return CommandAnswer(nullptr);
               }));
-    table.add("window.minimize", on_own_window([](WebWindow& window, const PageArgs&) {
+    table.add("window.minimize", on_own_window([](WebWindow& window, const CommandArgs&) {
                   window.showMinimized();
-                  return PageAnswer(nullptr);
+                  return CommandAnswer(nullptr);
               }));
-    table.add("window.set_size", on_own_window([](WebWindow& window, const PageArgs& args) {
+    table.add("window.set_size", on_own_window([](WebWindow& window, const CommandArgs& args) {
                   auto size = read_size(args);
                   if (!size) {
-                      return PageAnswer(size.failure());
+                      return CommandAnswer(size.failure());
                   }
                   window.resize(*size);
-                  return PageAnswer(nullptr);
+                  return CommandAnswer(nullptr);
               }));
-    table.add("window.set_position", on_own_window([](WebWindow& window, const PageArgs& args) {
+    table.add("window.set_position", on_own_window([](WebWindow& window, const CommandArgs& args) {
                   auto point = read_point(args);
                   if (!point) {
-                      return PageAnswer(point.failure());
+                      return CommandAnswer(point.failure());
                   }
                   window.move_to(*point);
-                  return PageAnswer(nullptr);
+                  return CommandAnswer(nullptr);
               }));
-    table.add("window.inner_size", on_own_window([](WebWindow& window, const PageArgs&) {
-                  return PageAnswer(
-                      nlohmann::json{{"width", window.width()}, {"height", window.height()}});
+    table.add("window.inner_size", on_own_window([](WebWindow& window, const CommandArgs&) {
+                  // Height first, as pages have always had it.
+                  return CommandAnswer(nlohmann::ordered_json{{"height", window.height()},
+                                                              {"width", window.width()}});
               }));
-    table.add("window.outer_position", on_own_window([](WebWindow& window, const PageArgs&) {
-                  const QPoint position = window.pos();
-                  return PageAnswer(nlohmann::json{{"x", position.x()}, {"y", position.y()}});
-              }));
+    table.add(
+        "window.outer_position", on_own_window([](WebWindow& window, const CommandArgs&) {
+            const QPoint position = window.pos();
+            return CommandAnswer(nlohmann::ordered_json{{"x", position.x()}, {"y", position.y()}});
+        }));
 }
 
 } // namespace travalto

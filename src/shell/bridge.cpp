@@ -15,12 +15,6 @@ namespace travalto {
 
 namespace {
 
-QString fill(QString text, const QString& name, qsizetype limit = 0) {
-    // The limit first: a name may itself contain "%2".
-    return text.replace(QStringLiteral("%2"), QString::number(limit))
-        .replace(QStringLiteral("%1"), name);
-}
-
 QString json_string(const QString& text) {
     return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
 }
@@ -89,18 +83,18 @@ void Bridge::run(const Call& call, const QString& origin) {
     }
     const auto handler = rules->handlers.find(command.toStdString());
     if (handler == rules->handlers.end()) {
-        answer(document, id, false, fill(rules->not_found, command));
+        answer(document, id, false, rules->not_found.arg(command));
         return;
     }
     const QByteArray args_text = call.args_json.toUtf8();
     if (args_text.size() > max_args_bytes) {
-        answer(document, id, false, fill(rules->too_large, command, max_args_bytes));
+        answer(document, id, false, rules->too_large.arg(command, QString::number(max_args_bytes)));
         return;
     }
     nlohmann::json args = nlohmann::json::parse(args_text.begin(), args_text.end(), nullptr,
                                                 /*allow_exceptions=*/false);
     if (args.is_discarded()) {
-        answer(document, id, false, fill(rules->not_json, command));
+        answer(document, id, false, rules->not_json.arg(command));
         return;
     }
     CommandCaller caller{window_label_.toStdString(), call.page_url.toString().toStdString(),

@@ -1,5 +1,6 @@
 #include "support/shell_tests.h"
 
+#include "core/plugin.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace travalto::test {
 namespace {
@@ -22,8 +25,12 @@ int run_shell_tests(int argc, char** argv, ShellTestSetup setup) {
     LogCapture::install();
     AppBuilder builder;
     builder.plugin(std::make_unique<WebEnginePlugin>());
-    for (auto& plugin : setup.plugins) {
-        builder.plugin(std::move(plugin));
+    if (setup.initialize) {
+        builder.plugin(std::make_unique<InitStep>(
+            "test", [initialize = std::move(setup.initialize)](Shell& shell) -> Result<void> {
+                initialize(shell);
+                return {};
+            }));
     }
     builder.commands(std::move(setup.commands));
     if (setup.configure) {

@@ -4,11 +4,8 @@
 #include "core/app_builder.h"
 #include "core/app_context.h"
 #include "core/command_table.h"
-#include "core/plugin.h"
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace travalto::test {
 
@@ -16,8 +13,9 @@ namespace travalto::test {
 struct ShellTestSetup {
     AppContext context;
     CommandTable commands;
-    // Registered after the web engine's plug-in, in this order.
-    std::vector<std::unique_ptr<Plugin>> plugins;
+    // Run while the application is built, right after the web engine's plug-in, as the program's
+    // own steps are: the page operations that the tests need, say.
+    std::function<void(Shell&)> initialize;
     // Anything more for the builder, such as state the shell manages.
     std::function<void(AppBuilder&)> configure;
     // Opens the program's main window on the sign-in page before the tests, as the program does.

@@ -3,7 +3,8 @@
 // when a local address fails, and what a page of another site can send to the shell. Real windows,
 // the server double as the CRM (and, as localhost, as another site), a second site of its own.
 #include "app/program_commands.h"
-#include "page_ops/shell_integration_plugin.h"
+#include "page_ops/opener_operations.h"
+#include "page_ops/page_operations.h"
 #include "shell/access.h"
 #include "shell/bridge.h"
 #include "shell/web_host.h"
@@ -402,7 +403,9 @@ int main(int argc, char** argv) {
         QByteArray("<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
     setup.context.assets.emplace(QStringLiteral("/pixel.png"), travalto::pixel);
     setup.commands = travalto::program_commands();
-    setup.plugins.push_back(std::make_unique<travalto::ShellIntegrationPlugin>());
+    setup.initialize = [](travalto::Shell& shell) {
+        travalto::add_opener_operations(travalto::page_operations(shell));
+    };
 
     travalto::test::ForeignSite foreign;
     setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {

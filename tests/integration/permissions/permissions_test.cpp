@@ -2,12 +2,12 @@
 // windows by label, the CRM server double (server origin), the same server
 // reached as localhost (a foreign origin) and a second site for sub-frames.
 #include "app/program_commands.h"
-#include "page_ops/dialog_plugin.h"
-#include "page_ops/notification_plugin.h"
-#include "page_ops/os_info_plugin.h"
+#include "page_ops/dialog_operations.h"
+#include "page_ops/notification_operations.h"
+#include "page_ops/opener_operations.h"
+#include "page_ops/os_operations.h"
 #include "page_ops/page_operations.h"
-#include "page_ops/process_plugin.h"
-#include "page_ops/shell_integration_plugin.h"
+#include "page_ops/process_operations.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/demo_server.h"
@@ -819,6 +819,15 @@ TEST(WindowOperations, ActOnTheCallersOwnWindow) {
     EXPECT_EQ(web_host(shell()).window(QStringLiteral("main")), main_window);
 }
 
+// A page reads the keys of an answer in the order they have always come.
+TEST(WindowOperations, AnswerTheirKeysInTheirOrder) {
+    QWebEnginePage* page = show_in(QStringLiteral("main"), page_of(Origin::local));
+    EXPECT_EQ(text_of(test::eval_async(page, QStringLiteral(R"(
+        const w = window.__TRAVALTO_SHELL__.window;
+        return JSON.stringify([await w.innerSize(), await w.outerPosition()].map(Object.keys));)"))),
+              QStringLiteral(R"([["height","width"],["x","y"]])"));
+}
+
 QString capture_media(QWebEnginePage* page) {
     return text_of(test::eval_async(page, QStringLiteral(R"(
         try {
@@ -990,11 +999,14 @@ int main(int argc, char** argv) {
         QStringLiteral("/page.html"),
         QByteArray("<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
     setup.commands = travalto::program_commands();
-    setup.plugins.push_back(std::make_unique<travalto::ShellIntegrationPlugin>());
-    setup.plugins.push_back(std::make_unique<travalto::DialogPlugin>());
-    setup.plugins.push_back(std::make_unique<travalto::NotificationPlugin>());
-    setup.plugins.push_back(std::make_unique<travalto::OsInfoPlugin>());
-    setup.plugins.push_back(std::make_unique<travalto::ProcessPlugin>());
+    setup.initialize = [](travalto::Shell& shell) {
+        travalto::PageOperations& operations = travalto::page_operations(shell);
+        travalto::add_opener_operations(operations);
+        travalto::add_dialog_operations(operations);
+        travalto::add_notification_operations(operations);
+        travalto::add_os_operations(operations);
+        travalto::add_process_operations(operations);
+    };
 
     travalto::test::ForeignSite foreign;
     setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {

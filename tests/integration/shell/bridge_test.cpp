@@ -3,6 +3,7 @@
 #include "app/program_commands.h"
 #include "core/command_args.h"
 #include "logging/log_sink.h"
+#include "page_ops/page_operations.h"
 #include "shell/bridge.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
@@ -118,6 +119,39 @@ TEST(Bridge, RejectsMalformedJsonFromTheTransport) {
     EXPECT_FALSE(answered.at(0).at(2).toBool());
     EXPECT_EQ(answered.at(0).at(3).toString(),
               QStringLiteral("invalid args for command `app_version`: not valid JSON"));
+}
+
+// What the bridge refuses before any handler runs is worded by the family called, with the name
+// put in whole, whatever it holds.
+TEST(Bridge, RefusesInTheWordsOfTheFamilyWithTheNameWhole) {
+    Bridge* bridge = main_page()->findChild<Bridge*>();
+    ASSERT_NE(bridge, nullptr);
+    const QString huge(Bridge::max_args_bytes + 1, QLatin1Char('x'));
+    const QString broken = QStringLiteral("{\"unterminated");
+    const struct {
+        const char* family;
+        const char* name;
+        QString args;
+        const char* refusal;
+    } cases[] = {
+        {"operation", "app.name", huge,
+         "invalid args for operation `app.name`: arguments exceed 1048576 bytes"},
+        {"operation", "app.name", broken, "invalid args for operation `app.name`: not valid JSON"},
+        {"operation", "app.%2%1", QStringLiteral("{}"), "Operation app.%2%1 not found"},
+        {"command", "echo_%2_%1", huge,
+         "invalid args for command `echo_%2_%1`: arguments exceed 1048576 bytes"},
+        {"command", "echo_%2_%1", broken, "invalid args for command `echo_%2_%1`: not valid JSON"},
+        {"command", "nope_%2%1", QStringLiteral("{}"), "Command nope_%2%1 not found"},
+    };
+    QSignalSpy answered(bridge, &Bridge::answered);
+    for (const auto& c : cases) {
+        bridge->call(QStringLiteral("document"), 1, QString::fromUtf8(c.family),
+                     QString::fromUtf8(c.name), c.args);
+        ASSERT_EQ(answered.count(), 1) << c.family << " " << c.name;
+        const QList<QVariant> answer = answered.takeFirst();
+        EXPECT_FALSE(answer.at(2).toBool()) << c.name;
+        EXPECT_EQ(answer.at(3).toString(), QString::fromUtf8(c.refusal));
+    }
 }
 
 TEST(Bridge, AnswersEveryCallOfATightLoop) {
@@ -261,6 +295,9 @@ int main(int argc, char** argv) {
     setup.context = travalto::test::blank_page_context(QStringLiteral("/bridge.html"));
     setup.commands = travalto::program_commands();
     setup.commands.add("echo_room", travalto::echo_room);
+    setup.commands.add("echo_%2_%1", travalto::echo_room);
+    // The local pages' family, with the shell's own operations.
+    setup.initialize = [](travalto::Shell& shell) { travalto::page_operations(shell); };
     QTemporaryDir logs;
     travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
     setup.prepare = [](travalto::Application& app) {

@@ -95,11 +95,11 @@ TEST(CommandArgs, ArgumentsThatAreNotAnObjectLackEveryKey) {
 }
 
 // Commands read a required key holding null as a value of the wrong type; page operations read
-// null as absent for every key. Both readers are the same decoder.
-TEST(CallArgs, NullIsAValueForCommandsAndAbsenceForOperations) {
+// null as absent for every key.
+TEST(CommandArgs, NullIsAValueForCommandsAndAbsenceForOperations) {
     const json args = json::parse(R"({"k":null})");
     const CommandArgs command("c", args);
-    const CallArgs operation("operation", "window.set_size", args, NullKey::is_absent);
+    const CommandArgs operation(CallKind::operation, "window.set_size", args);
 
     EXPECT_EQ(command.required_string("k").error(),
               "invalid args `k` for command `c`: invalid type: null, expected a string");
@@ -110,13 +110,13 @@ TEST(CallArgs, NullIsAValueForCommandsAndAbsenceForOperations) {
     EXPECT_EQ(operation.required_string("k").error(), missing);
     EXPECT_EQ(operation.required_number("k").error(), missing);
 
-    for (const CallArgs* reader : {static_cast<const CallArgs*>(&command), &operation}) {
+    for (const CommandArgs* reader : {&command, &operation}) {
         EXPECT_EQ(reader->optional_string("k").value(), std::nullopt);
         EXPECT_EQ(reader->optional_int("k", 9).value(), 9);
     }
 }
 
-TEST(CallArgs, OptionalIntTakesWholeNumbersWithinInt) {
+TEST(CommandArgs, OptionalIntTakesWholeNumbersWithinInt) {
     const struct {
         const char* value;
         std::optional<int> expected;
@@ -133,7 +133,7 @@ TEST(CallArgs, OptionalIntTakesWholeNumbersWithinInt) {
     for (const auto& c : cases) {
         const json args = json::parse(std::string(R"({"code":)") + c.value + "}");
         const auto code =
-            CallArgs("operation", "process.exit", args, NullKey::is_absent).optional_int("code", 0);
+            CommandArgs(CallKind::operation, "process.exit", args).optional_int("code", 0);
         if (c.reason) {
             ASSERT_FALSE(code) << c.value;
             EXPECT_EQ(code.error(),

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "core/plugin.h"
+#include "page_ops/page_operations.h"
 
 namespace travalto {
 
 // dialog.message and dialog.confirm: native message boxes that never block
 // the event loop; in every page alert() shows the first and confirm()
 // returns a promise of the user's answer from the second.
-class DialogPlugin : public Plugin {
-public:
-    const char* name() const override { return "dialog"; }
-    Result<void> initialize(Shell& shell) override;
-};
+void add_dialog_operations(PageOperations& table);
 
 } // namespace travalto

@@ -1,12 +1,13 @@
-#include "page_ops/dialog_plugin.h"
+#include "page_ops/dialog_operations.h"
 
+#include "core/command_args.h"
 #include "core/shell.h"
-#include "page_ops/page_args.h"
-#include "page_ops/page_operations.h"
 #include "shell/page_dialogs.h"
-#include "shell/web_window.h"
 
 #include <QCoro/QCoroSignal>
+
+#include <optional>
+#include <string>
 
 namespace travalto {
 
@@ -17,20 +18,19 @@ struct DialogText {
     QString title;
 };
 
-Result<DialogText> read_text(const PageCall& call, const PageArgs& args) {
-    auto message = args.required_string("message");
-    if (!message) {
-        return message.failure();
+Result<DialogText> read_text(const Shell& shell, CommandArgs& args) {
+    std::string message;
+    std::optional<std::string> title;
+    args.read("message", message);
+    args.read("title", title);
+    if (const auto& failure = args.failure()) {
+        return *failure;
     }
-    auto title = args.optional_string("title");
-    if (!title) {
-        return title.failure();
-    }
-    return DialogText{QString::fromStdString(*message),
-                      QString::fromStdString(title->value_or(call.shell.config().product_name))};
+    return DialogText{QString::fromStdString(message),
+                      QString::fromStdString(title.value_or(shell.config().product_name))};
 }
 
-Result<QMessageBox::Icon> read_icon(const PageArgs& args) {
+Result<QMessageBox::Icon> read_icon(const CommandArgs& args) {
     auto kind = args.optional_string("kind");
     if (!kind) {
         return kind.failure();
@@ -48,9 +48,9 @@ Result<QMessageBox::Icon> read_icon(const PageArgs& args) {
     return fail("invalid args `kind` for operation `dialog.message`: unknown kind " + name);
 }
 
-QCoro::Task<PageAnswer> show_message(PageCall call, nlohmann::json args) {
-    const PageArgs reader(call.operation.toStdString(), args);
-    auto text = read_text(call, reader);
+QCoro::Task<CommandAnswer> show_message(Shell& shell, CommandCaller caller, nlohmann::json args) {
+    CommandArgs reader(CallKind::operation, caller.name, args);
+    auto text = read_text(shell, reader);
     if (!text) {
         co_return text.failure();
     }
@@ -59,37 +59,37 @@ QCoro::Task<PageAnswer> show_message(PageCall call, nlohmann::json args) {
         co_return icon.failure();
     }
     QMessageBox* box =
-        make_page_box(call.window.data(), *icon, text->title, text->message, QMessageBox::Ok);
+        make_page_box(caller.window.data(), *icon, text->title, text->message, QMessageBox::Ok);
     box->open();
     // The box stays until the answer is read: the awaited signal is delivered through it.
     co_await qCoro(box, &QDialog::finished);
     box->deleteLater();
-    co_return nlohmann::json(nullptr);
+    co_return nlohmann::ordered_json(nullptr);
 }
 
-QCoro::Task<PageAnswer> ask_confirmation(PageCall call, nlohmann::json args) {
-    auto text = read_text(call, PageArgs(call.operation.toStdString(), args));
+QCoro::Task<CommandAnswer> ask_confirmation(Shell& shell, CommandCaller caller,
+                                            nlohmann::json args) {
+    CommandArgs reader(CallKind::operation, caller.name, args);
+    auto text = read_text(shell, reader);
     if (!text) {
         co_return text.failure();
     }
-    QMessageBox* box = make_page_box(call.window.data(), QMessageBox::Question, text->title,
+    QMessageBox* box = make_page_box(caller.window.data(), QMessageBox::Question, text->title,
                                      text->message, QMessageBox::Ok | QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Ok);
     box->open();
     co_await qCoro(box, &QDialog::finished);
     const bool confirmed = box->clickedButton() == box->button(QMessageBox::Ok);
     box->deleteLater();
-    co_return nlohmann::json(confirmed);
+    co_return nlohmann::ordered_json(confirmed);
 }
 
 } // namespace
 
-Result<void> DialogPlugin::initialize(Shell& shell) {
-    PageOperations& table = page_operations(shell);
+void add_dialog_operations(PageOperations& table) {
     table.add("dialog.message", show_message);
     table.add("dialog.confirm", ask_confirmation);
     table.add_page_script(page_script(QStringLiteral("dialogs")));
-    return {};
 }
 
 } // namespace travalto

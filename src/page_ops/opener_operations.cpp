@@ -1,7 +1,6 @@
-#include "page_ops/shell_integration_plugin.h"
+#include "page_ops/opener_operations.h"
 
-#include "page_ops/page_args.h"
-#include "page_ops/page_operations.h"
+#include "core/command_args.h"
 #include "shell/system_opener.h"
 
 #include <QUrl>
@@ -12,8 +11,9 @@ namespace {
 
 // Addresses only, of the schemes the system may be given: a file or a program is never opened
 // from a page.
-QCoro::Task<PageAnswer> open_with_system_handler(PageCall call, nlohmann::json args) {
-    auto target = PageArgs(call.operation.toStdString(), args).required_string("target");
+QCoro::Task<CommandAnswer> open_with_system_handler(Shell&, CommandCaller caller,
+                                                    nlohmann::json args) {
+    auto target = CommandArgs(CallKind::operation, caller.name, args).required_string("target");
     if (!target) {
         return answer_now(target.failure());
     }
@@ -24,16 +24,14 @@ QCoro::Task<PageAnswer> open_with_system_handler(PageCall call, nlohmann::json a
         !opened) {
         return answer_now(opened.failure());
     }
-    return answer_now(nlohmann::json(nullptr));
+    return answer_now(nlohmann::ordered_json(nullptr));
 }
 
 } // namespace
 
-Result<void> ShellIntegrationPlugin::initialize(Shell& shell) {
-    PageOperations& table = page_operations(shell);
+void add_opener_operations(PageOperations& table) {
     table.add("opener.open", open_with_system_handler);
     table.add_page_script(page_script(QStringLiteral("links")));
-    return {};
 }
 
 } // namespace travalto
