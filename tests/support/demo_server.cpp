@@ -159,6 +159,14 @@ AppContext server_context(const DemoServer& server) {
     return context;
 }
 
+int with_crm_server(const std::function<int(DemoServer&)>& run, const QStringList& options) {
+    DemoServer server;
+    if (!start_for_program(server, options)) {
+        return 2;
+    }
+    return run(server);
+}
+
 ShellTestSetup crm_shell_setup(const DemoServer& server) {
     ShellTestSetup setup;
     setup.context = server_context(server);

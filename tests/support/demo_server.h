@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,5 +80,9 @@ ShellTestSetup crm_shell_setup(const DemoServer& server);
 // For a test program's main: starts `server` on a free port with the demo release and
 // `options`; says on standard error why it could not.
 bool start_for_program(DemoServer& server, const QStringList& options = {});
+
+// The body of a test program's main whose CRM is the server double: starts one with `options`
+// (2 when it cannot), then gives what `run` gives with it.
+int with_crm_server(const std::function<int(DemoServer&)>& run, const QStringList& options = {});
 
 } // namespace travalto::test

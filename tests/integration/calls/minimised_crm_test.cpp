@@ -235,16 +235,14 @@ int main(int argc, char** argv) {
                                                " --renderer-cmd-prefix=" RENDERER_WITH_FEATURES)
                                                   .trimmed());
     }
-    travalto::test::DemoServer server;
-    if (!travalto::test::start_for_program(server)) {
-        return 2;
-    }
-    travalto::server = &server;
-    travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
-    setup.commands = travalto::program_commands();
-    setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
-        travalto::keep_spare_call_page(app.shell());
-        return {};
-    };
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
+        travalto::server = &server;
+        travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
+        setup.commands = travalto::program_commands();
+        setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
+            travalto::keep_spare_call_page(app.shell());
+            return {};
+        };
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }

@@ -289,28 +289,26 @@ QCoro::Task<CommandAnswer> caller_command(Shell&, CommandCaller caller, nlohmann
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    travalto::test::DemoServer server;
-    if (!travalto::test::start_for_program(server)) {
-        return 2;
-    }
-    travalto::server = &server;
-    travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
-    setup.commands = travalto::program_commands();
-    setup.commands.add("caller", travalto::caller_command);
-    setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
-        travalto::keep_spare_call_page(app.shell());
-        return {};
-    };
-    // Every page, the spare's included, must be gone before the web profile.
-    setup.after_end = [] {
-        bool clean = true;
-        for (const QString& warning : travalto::test::LogCapture::warnings()) {
-            if (warning.contains(QLatin1String("still not deleted"))) {
-                std::fprintf(stderr, "%s\n", qPrintable(warning));
-                clean = false;
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
+        travalto::server = &server;
+        travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
+        setup.commands = travalto::program_commands();
+        setup.commands.add("caller", travalto::caller_command);
+        setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
+            travalto::keep_spare_call_page(app.shell());
+            return {};
+        };
+        // Every page, the spare's included, must be gone before the web profile.
+        setup.after_end = [] {
+            bool clean = true;
+            for (const QString& warning : travalto::test::LogCapture::warnings()) {
+                if (warning.contains(QLatin1String("still not deleted"))) {
+                    std::fprintf(stderr, "%s\n", qPrintable(warning));
+                    clean = false;
+                }
             }
-        }
-        return clean;
-    };
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+            return clean;
+        };
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }

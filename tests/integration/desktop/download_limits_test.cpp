@@ -181,14 +181,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     travalto::downloads = &downloads;
 
-    travalto::test::DemoServer server;
-    if (!travalto::test::start_for_program(server)) {
-        return 2;
-    }
-    travalto::server = &server;
-    travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
-    auto clock = std::make_shared<travalto::test::ManualClock>();
-    travalto::manual_clock = clock.get();
-    setup.context.clock = clock;
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
+        travalto::server = &server;
+        travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
+        auto clock = std::make_shared<travalto::test::ManualClock>();
+        travalto::manual_clock = clock.get();
+        setup.context.clock = clock;
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }

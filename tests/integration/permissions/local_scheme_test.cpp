@@ -385,37 +385,38 @@ TEST(Channel, APageOfAnotherSiteSendsTheShellNothingAndTheCrmKeepsItsBridge) {
 int main(int argc, char** argv) {
     const bool without_sign_in_page =
         std::find(argv, argv + argc, std::string_view("--without-sign-in-page")) != argv + argc;
-    travalto::test::DemoServer demo;
-    if (!travalto::test::start_for_program(demo)) {
-        return 2;
-    }
-    travalto::crm_server = &demo;
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& demo) {
+        travalto::crm_server = &demo;
 
-    travalto::test::ShellTestSetup setup;
-    setup.context.config = travalto::config_for_origin(demo.origin());
-    if (!without_sign_in_page) {
-        setup.context.assets.emplace(
-            QStringLiteral("/index.html"),
-            QByteArray("<!doctype html><meta charset=utf-8><title>connexion</title><p>connexion"));
-    }
-    setup.context.assets.emplace(
-        QStringLiteral("/page.html"),
-        QByteArray("<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
-    setup.context.assets.emplace(QStringLiteral("/pixel.png"), travalto::pixel);
-    setup.commands = travalto::program_commands();
-    setup.initialize = [](travalto::Shell& shell) {
-        travalto::add_opener_operations(travalto::page_operations(shell));
-    };
-
-    travalto::test::ForeignSite foreign;
-    setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {
-        if (const QString failed = foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
-                                                 QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
-            !failed.isEmpty()) {
-            return travalto::fail(failed.toStdString());
+        travalto::test::ShellTestSetup setup;
+        setup.context.config = travalto::config_for_origin(demo.origin());
+        if (!without_sign_in_page) {
+            setup.context.assets.emplace(
+                QStringLiteral("/index.html"),
+                QByteArray(
+                    "<!doctype html><meta charset=utf-8><title>connexion</title><p>connexion"));
         }
-        travalto::site = &foreign;
-        return {};
-    };
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+        setup.context.assets.emplace(
+            QStringLiteral("/page.html"),
+            QByteArray(
+                "<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
+        setup.context.assets.emplace(QStringLiteral("/pixel.png"), travalto::pixel);
+        setup.commands = travalto::program_commands();
+        setup.initialize = [](travalto::Shell& shell) {
+            travalto::add_opener_operations(travalto::page_operations(shell));
+        };
+
+        travalto::test::ForeignSite foreign;
+        setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {
+            if (const QString failed =
+                    foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
+                                  QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
+                !failed.isEmpty()) {
+                return travalto::fail(failed.toStdString());
+            }
+            travalto::site = &foreign;
+            return {};
+        };
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }

@@ -233,17 +233,15 @@ TEST(Navigation, TheCrmMovesWithinItselfAndBackToTheSignInPage) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    travalto::test::DemoServer server;
-    if (!travalto::test::start_for_program(server)) {
-        return 2;
-    }
-    travalto::crm_server = &server;
-    travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
-    setup.commands = travalto::program_commands();
-    auto clock = std::make_shared<travalto::test::ManualClock>();
-    travalto::test_clock = clock.get();
-    setup.context.clock = clock;
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
+        travalto::crm_server = &server;
+        travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
+        setup.commands = travalto::program_commands();
+        auto clock = std::make_shared<travalto::test::ManualClock>();
+        travalto::test_clock = clock.get();
+        setup.context.clock = clock;
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }
 
 #include "navigation_test.moc"

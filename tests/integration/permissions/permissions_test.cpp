@@ -979,46 +979,46 @@ int main(int argc, char** argv) {
         return file.commit() ? 0 : 3;
     }
 
-    travalto::test::DemoServer demo;
-    if (!travalto::test::start_for_program(demo)) {
-        return 2;
-    }
-    travalto::crm_server = &demo;
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& demo) {
+        travalto::crm_server = &demo;
 
-    // Cameras and microphones that exist without hardware; and, as a hostile environment could
-    // set them, switches that would grant capture to every page and lift the same-origin policy,
-    // in spellings the engine accepts.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            flags + " --use-fake-device-for-media-stream -use-fake-ui-for-media-stream "
-                    "\"--disable-web-security\"");
+        // Cameras and microphones that exist without hardware; and, as a hostile environment could
+        // set them, switches that would grant capture to every page and lift the same-origin
+        // policy, in spellings the engine accepts.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                flags + " --use-fake-device-for-media-stream -use-fake-ui-for-media-stream "
+                        "\"--disable-web-security\"");
 
-    travalto::test::ShellTestSetup setup;
-    setup.context.config = travalto::config_for_origin(demo.origin());
-    setup.context.assets.emplace(
-        QStringLiteral("/page.html"),
-        QByteArray("<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
-    setup.commands = travalto::program_commands();
-    setup.initialize = [](travalto::Shell& shell) {
-        travalto::PageOperations& operations = travalto::page_operations(shell);
-        travalto::add_opener_operations(operations);
-        travalto::add_dialog_operations(operations);
-        travalto::add_notification_operations(operations);
-        travalto::add_os_operations(operations);
-        travalto::add_process_operations(operations);
-    };
+        travalto::test::ShellTestSetup setup;
+        setup.context.config = travalto::config_for_origin(demo.origin());
+        setup.context.assets.emplace(
+            QStringLiteral("/page.html"),
+            QByteArray(
+                "<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
+        setup.commands = travalto::program_commands();
+        setup.initialize = [](travalto::Shell& shell) {
+            travalto::PageOperations& operations = travalto::page_operations(shell);
+            travalto::add_opener_operations(operations);
+            travalto::add_dialog_operations(operations);
+            travalto::add_notification_operations(operations);
+            travalto::add_os_operations(operations);
+            travalto::add_process_operations(operations);
+        };
 
-    travalto::test::ForeignSite foreign;
-    setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {
-        if (const QString failed = foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
-                                                 QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
-            !failed.isEmpty()) {
-            return travalto::fail(failed.toStdString());
-        }
-        travalto::site = &foreign;
-        return {};
-    };
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+        travalto::test::ForeignSite foreign;
+        setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {
+            if (const QString failed =
+                    foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
+                                  QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
+                !failed.isEmpty()) {
+                return travalto::fail(failed.toStdString());
+            }
+            travalto::site = &foreign;
+            return {};
+        };
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }
 
 #include "permissions_test.moc"

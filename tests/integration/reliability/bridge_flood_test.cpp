@@ -342,22 +342,20 @@ TEST(CallWindowLoop, AThousandOpeningsAndClosingsEndAsTheLastCallsSay) {
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    travalto::test::DemoServer server;
-    if (!travalto::test::start_for_program(server)) {
-        return 2;
-    }
-    travalto::server = &server;
-    QTemporaryDir logs;
-    travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
-    travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
-    setup.commands = travalto::program_commands();
-    setup.prepare = [](travalto::Application&) -> travalto::Result<void> {
-        if (auto installed = travalto::install_log_sink(travalto::log_path.toStdString());
-            !installed) {
-            return installed;
-        }
-        travalto::sink_handler = qInstallMessageHandler(travalto::count_console_records);
-        return {};
-    };
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
+        travalto::server = &server;
+        QTemporaryDir logs;
+        travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
+        travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
+        setup.commands = travalto::program_commands();
+        setup.prepare = [](travalto::Application&) -> travalto::Result<void> {
+            if (auto installed = travalto::install_log_sink(travalto::log_path.toStdString());
+                !installed) {
+                return installed;
+            }
+            travalto::sink_handler = qInstallMessageHandler(travalto::count_console_records);
+            return {};
+        };
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }

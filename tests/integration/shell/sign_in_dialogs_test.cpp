@@ -395,32 +395,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     travalto::keys = &keys;
-    travalto::test::DemoServer demo;
-    if (!travalto::test::start_for_program(
-            demo, {QStringLiteral("--client-ca"), keys.filePath(QStringLiteral("ca.pem"))})) {
-        return 2;
-    }
-    travalto::server = &demo;
-    // The engine reads the application's proxy as it starts: the proxy's port is bound first.
-    // Loopback addresses never go through a proxy, so the other tests reach the server direct.
-    const int proxy_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (proxy_socket < 0 ||
-        ::bind(proxy_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(proxy_socket, 16) != 0 ||
-        ::getsockname(proxy_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::fprintf(stderr, "cannot bind the proxy's socket\n");
-        return 2;
-    }
-    travalto::proxy_socket = proxy_socket;
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(
-        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), ntohs(address.sin_port)));
-    travalto::test::ShellTestSetup setup;
-    setup.context = travalto::test::blank_page_context(QStringLiteral("/blank.html"));
-    setup.context.config = travalto::config_for_origin(demo.origin());
-    setup.commands = travalto::program_commands();
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    return travalto::test::with_crm_server(
+        [&](travalto::test::DemoServer& demo) {
+            travalto::server = &demo;
+            // The engine reads the application's proxy as it starts: the proxy's port is bound
+            // first. Loopback addresses never go through a proxy, so the other tests reach the
+            // server direct.
+            const int proxy_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            if (proxy_socket < 0 ||
+                ::bind(proxy_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+                ::listen(proxy_socket, 16) != 0 ||
+                ::getsockname(proxy_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+                std::fprintf(stderr, "cannot bind the proxy's socket\n");
+                return 2;
+            }
+            travalto::proxy_socket = proxy_socket;
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(
+                QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), ntohs(address.sin_port)));
+            travalto::test::ShellTestSetup setup;
+            setup.context = travalto::test::blank_page_context(QStringLiteral("/blank.html"));
+            setup.context.config = travalto::config_for_origin(demo.origin());
+            setup.commands = travalto::program_commands();
+            return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+        },
+        {QStringLiteral("--client-ca"), keys.filePath(QStringLiteral("ca.pem"))});
 }

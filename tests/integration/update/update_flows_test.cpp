@@ -1214,30 +1214,28 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
 } // namespace travalto
 
 int main(int argc, char** argv) {
-    travalto::test::DemoServer server;
-    if (!travalto::test::start_for_program(server)) {
-        return 2;
-    }
-    travalto::server = &server;
-    auto clock = std::make_shared<travalto::test::ManualClock>();
-    travalto::clock = clock.get();
+    return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
+        travalto::server = &server;
+        auto clock = std::make_shared<travalto::test::ManualClock>();
+        travalto::clock = clock.get();
 
-    travalto::test::ShellTestSetup setup;
-    setup.context.clock = clock;
-    setup.context.config = travalto::config_for_origin(server.origin());
-    setup.context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
-    std::unique_ptr<travalto::test::ToastRecorder> recorder;
-    setup.prepare = [&recorder](travalto::Application&) -> travalto::Result<void> {
-        recorder = std::make_unique<travalto::test::ToastRecorder>();
-        if (!recorder->ready()) {
-            return travalto::fail("the notification recorder did not start");
-        }
-        travalto::recorder = recorder.get();
-        return {};
-    };
-    setup.finish = [&recorder] {
-        travalto::updates.reset();
-        recorder.reset();
-    };
-    return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+        travalto::test::ShellTestSetup setup;
+        setup.context.clock = clock;
+        setup.context.config = travalto::config_for_origin(server.origin());
+        setup.context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
+        std::unique_ptr<travalto::test::ToastRecorder> recorder;
+        setup.prepare = [&recorder](travalto::Application&) -> travalto::Result<void> {
+            recorder = std::make_unique<travalto::test::ToastRecorder>();
+            if (!recorder->ready()) {
+                return travalto::fail("the notification recorder did not start");
+            }
+            travalto::recorder = recorder.get();
+            return {};
+        };
+        setup.finish = [&recorder] {
+            travalto::updates.reset();
+            recorder.reset();
+        };
+        return travalto::test::run_shell_tests(argc, argv, std::move(setup));
+    });
 }
