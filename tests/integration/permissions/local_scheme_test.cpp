@@ -12,6 +12,7 @@
 #include "support/foreign_site.h"
 #include "support/log_capture.h"
 #include "support/page_eval.h"
+#include "support/process_memory.h"
 #include "support/shell_tests.h"
 #include "support/versions.h"
 #include "support/wait.h"
@@ -325,14 +326,7 @@ TEST(PageRecoveryWithoutSignInPage, TheSignInPageFailingItselfStays) {
                             "(net::ERR_FILE_NOT_FOUND) : retour à la page de connexion")});
 }
 
-qint64 resident_kib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    static const QRegularExpression rss(QStringLiteral(R"(VmRSS:\s+(\d+) kB)"));
-    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
+using test::resident_kib;
 
 // In a window that is not one of the program's, so that another site may be shown there at all.
 TEST(Channel, APageOfAnotherSiteSendsTheShellNothingAndTheCrmKeepsItsBridge) {

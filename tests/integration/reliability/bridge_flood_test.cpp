@@ -12,6 +12,7 @@
 #include "support/demo_server.h"
 #include "support/log_capture.h"
 #include "support/page_eval.h"
+#include "support/process_memory.h"
 #include "support/shell_tests.h"
 #include "support/versions.h"
 #include "support/wait.h"
@@ -95,14 +96,7 @@ qint64 heap_in_use_kib() {
 #endif
 }
 
-qint64 resident_kib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    static const QRegularExpression rss(QStringLiteral(R"(VmRSS:\s+(\d+) kB)"));
-    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
+using test::resident_kib;
 
 QStringList log_lines() {
     return test::file_lines(log_path);
