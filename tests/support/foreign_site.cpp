@@ -82,6 +82,11 @@ QString ForeignSite::start(const QString& cert_file, const QString& key_file) {
     return listen();
 }
 
+QString ForeignSite::start_trusted() {
+    return start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
+                 QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
+}
+
 QString ForeignSite::start_plain() {
     server_ = std::make_unique<httplib::Server>();
     secure_ = false;

@@ -32,6 +32,8 @@ public:
     // Over HTTPS with the certificate that the server double made trusted. Returns an
     // empty text on success, else what went wrong.
     QString start(const QString& cert_file, const QString& key_file);
+    // Over HTTPS with the tests' certificate, which the server double's start made trusted.
+    QString start_trusted();
     // Over plain HTTP.
     QString start_plain();
 

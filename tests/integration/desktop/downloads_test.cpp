@@ -123,9 +123,7 @@ download('/from-frame.exe');
 
 TEST(Downloads, OfAnotherOriginAreRefused) {
     test::ForeignSite secure;
-    ASSERT_EQ(secure.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
-                           QStringLiteral(TEST_CERTS_DIR "/certs/key.pem")),
-              QString());
+    ASSERT_EQ(secure.start_trusted(), QString());
     test::ForeignSite plain;
     ASSERT_EQ(plain.start_plain(), QString());
     for (test::ForeignSite* site : {&secure, &plain}) {

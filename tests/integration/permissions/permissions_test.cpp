@@ -1008,10 +1008,7 @@ int main(int argc, char** argv) {
 
         travalto::test::ForeignSite foreign;
         setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {
-            if (const QString failed =
-                    foreign.start(QStringLiteral(TEST_CERTS_DIR "/certs/cert.pem"),
-                                  QStringLiteral(TEST_CERTS_DIR "/certs/key.pem"));
-                !failed.isEmpty()) {
+            if (const QString failed = foreign.start_trusted(); !failed.isEmpty()) {
                 return travalto::fail(failed.toStdString());
             }
             travalto::site = &foreign;
