@@ -80,16 +80,6 @@ export class FakeCrm {
     this.served[action] = 0;
   }
 
-  // Holds the answers to page requests (the hand-over to the CRM application) until the
-  // returned function is called, or the page is closed, so that what the sign-in page shows
-  // meanwhile can be read.
-  holdDocuments() {
-    const gate = deferred();
-    this.documentGate = gate.promise;
-    this.releaseDocuments = gate.resolve;
-    return gate.resolve;
-  }
-
   of(action) {
     return this.requests.filter((r) => r.action === action);
   }
@@ -105,9 +95,12 @@ export class FakeCrm {
   async handle(route) {
     const req = route.request();
     const url = new URL(req.url());
+    // A page request (the hand-over to the CRM application) is answered at once: while a
+    // navigation waits for its answer, Chromium runs no evaluation in the page, so a test that
+    // held it and then read the page would wait for ever. A test reads the page before its
+    // hand-over by keeping the hand-over's delay on the fake clock.
     if (url.pathname !== '/travalto/api.php') {
       this.documents.push({ url: req.url(), headers: await req.allHeaders() });
-      await this.documentGate;
       return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: '<!doctype html><title>CRM</title><p>CRM</p>' });
     }
     // Playwright answers the pre-flight of an intercepted request itself (with the page's origin and
@@ -230,23 +223,36 @@ export async function openSignIn(browser, pageServer, options = {}) {
   await page.goto(pageServer.url);
   // A test that fails while an answer is held must still end: its handlers are dropped first.
   const close = async () => {
-    crm.releaseDocuments?.();
     await page.unrouteAll({ behavior: 'ignoreErrors' });
     await context.close();
   };
   return { context, page, crm, errors, close };
 }
 
-// Retries an assertion until it holds or the time is up, then throws its last failure.
+// Retries an assertion until it holds or the time is up, then throws its last failure. An attempt
+// that gets no answer within the time (a page that stopped answering) fails the same way, so the
+// test ends with its own failure instead of holding the whole suite until CTest's limit.
 export async function eventually(check, { timeout = 10_000, interval = 25 } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     try {
-      return await check();
+      return await answerWithin(check(), timeout);
     } catch (err) {
-      if (Date.now() > deadline) throw err;
+      if (Date.now() >= deadline) throw err;
       await new Promise((r) => setTimeout(r, interval));
     }
+  }
+}
+
+async function answerWithin(promise, timeout) {
+  let timer;
+  const unanswered = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`no answer within ${timeout} ms`)), timeout);
+  });
+  try {
+    return await Promise.race([promise, unanswered]);
+  } finally {
+    clearTimeout(timer);
   }
 }
 

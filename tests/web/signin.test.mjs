@@ -236,7 +236,7 @@ describe('the code field keeps digits only and submits six of them at once', () 
   for (const [name, enter, submitted] of cases) {
     test(name, async () => {
       const held = deferred();
-      const s = await atTwofa({ api: { login: [NEEDS_CODE, () => held.promise] } }, ' bob ', ' p w ');
+      const s = await atTwofa({ api: { login: [NEEDS_CODE, () => held.promise] }, fakeClock: true }, ' bob ', ' p w ');
       const { page } = s;
       try {
         await page.focus('#totp');
@@ -256,10 +256,9 @@ describe('the code field keeps digits only and submits six of them at once', () 
         await page.keyboard.press('Backspace');
         await page.keyboard.type('7');
         assert.equal(await fetchesStarted(page, 'login'), 2, 'no second request while one is running');
-        const handOver = s.crm.holdDocuments();
         held.resolve({ status: 200, json: { ok: true } });
         await eventually(async () => assert.equal((await texts(page)).twofaBtn, 'Chargement…'));
-        handOver();
+        await page.clock.runFor(200);
         await page.waitForURL(APP_URL);
       } finally {
         await s.close();
