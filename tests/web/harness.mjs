@@ -315,9 +315,17 @@ export function deferred() {
   return { promise, resolve };
 }
 
+// Types the user name and the password, then clicks "Se connecter". The page focuses the user
+// name field 100 ms after it shows the sign-in view, on its own clock: when that lands between
+// fill's focus of the password field and its typing, the password goes to the user name field
+// and the empty password stops the submission. The page focuses only once, so the fields are
+// filled again until both hold their text.
 export async function signIn(page, username = 'marie@exemple.fr', password = 'secret') {
-  await page.fill('#username', username);
-  await page.fill('#password', password);
+  await eventually(async () => {
+    await page.fill('#username', username);
+    await page.fill('#password', password);
+    assert.deepEqual([await page.inputValue('#username'), await page.inputValue('#password')], [username, password]);
+  });
   await page.click('#loginBtn');
 }
 

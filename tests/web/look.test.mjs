@@ -87,8 +87,13 @@ const layoutSize = (page, selector) =>
 const W = 1440;
 const H = 900;
 
+// The page while its session check never answers. Its clock stays still: on its own clock the
+// page would give up that check after 6 s and show its first failure at 19.3 s, which a loaded
+// machine reaches before a test has read the boot state through.
+const openBooting = () => site.open({ api: { me: 'hang' }, fakeClock: true });
+
 test('markup: texts, placeholders and field attributes', async () => {
-  const s = await site.open({ api: { me: 'hang' } });
+  const s = await openBooting();
   try {
     const read = (sel, attr) =>
       s.page.evaluate(
@@ -161,7 +166,7 @@ test('markup: texts, placeholders and field attributes', async () => {
 });
 
 test('at load only the boot card, the brand and the footer show', async () => {
-  const s = await site.open({ api: { me: 'hang' } });
+  const s = await openBooting();
   const { page } = s;
   try {
     assert.equal(await visibleView(page), 'boot');
@@ -178,7 +183,7 @@ test('at load only the boot card, the brand and the footer show', async () => {
 
 describe('each state looks right', () => {
   test('boot', async () => {
-    const s = await site.open({ api: { me: 'hang' } });
+    const s = await openBooting();
     const { page } = s;
     try {
       const png = await shoot(page, 'boot');
