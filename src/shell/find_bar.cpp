@@ -111,8 +111,8 @@ void FindBar::find(bool backward) {
         page_.findText(QString());
         return;
     }
-    page_.findText(field_->text(), backward ? QWebEnginePage::FindBackward
-                                            : QWebEnginePage::FindFlags());
+    page_.findText(field_->text(),
+                   backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
 void FindBar::show_result(const QWebEngineFindTextResult& result) {
@@ -121,9 +121,8 @@ void FindBar::show_result(const QWebEngineFindTextResult& result) {
     } else if (result.numberOfMatches() == 0) {
         status_->setText(QStringLiteral("Aucun résultat"));
     } else {
-        status_->setText(QStringLiteral("%1 sur %2")
-                             .arg(result.activeMatch())
-                             .arg(result.numberOfMatches()));
+        status_->setText(
+            QStringLiteral("%1 sur %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
     }
 }
 

@@ -9,10 +9,7 @@ namespace travalto {
 PageZoom::PageZoom(QWebEnginePage& page)
     : QObject(&page)
     , page_(page)
-    , percent_(default_zoom) {
-    connect(&page, &QWebEnginePage::urlChanged, this, &PageZoom::apply);
-    connect(&page, &QWebEnginePage::loadFinished, this, &PageZoom::apply);
-}
+    , percent_(default_zoom) {}
 
 void PageZoom::step_up() {
     set(zoom_step_up(percent_));
@@ -28,16 +25,9 @@ void PageZoom::reset() {
 
 void PageZoom::set(int percent) {
     percent_ = percent;
-    apply();
+    page_.setZoomFactor(percent_ / 100.0);
     // Also at either end, where the level stays: the user sees why nothing moved.
     emit changed(percent_);
-}
-
-void PageZoom::apply() {
-    const qreal factor = percent_ / 100.0;
-    if (!qFuzzyCompare(page_.zoomFactor(), factor)) {
-        page_.setZoomFactor(factor);
-    }
 }
 
 } // namespace travalto

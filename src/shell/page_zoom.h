@@ -7,8 +7,9 @@ class QWebEnginePage;
 namespace travalto {
 
 // The zoom of one window's page, in the steps of zoom_steps.h. The level holds for the session,
-// whatever the page shows: the engine keeps a level per page process, which a navigation to
-// another site replaces with a new one at 100 %, so each navigation gets it again.
+// whatever the page shows: the engine keeps the page's factor across its navigations, to another
+// site and a new page process included, and gives it to that page alone (a call window showing
+// the same site stays at 100 %).
 class PageZoom : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +25,6 @@ signals:
 
 private:
     void set(int percent);
-    void apply();
 
     QWebEnginePage& page_;
     int percent_;

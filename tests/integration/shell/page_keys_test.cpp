@@ -13,6 +13,7 @@
 #include "support/x11_probe.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -92,6 +93,23 @@ QString find_status(WebWindow& window) {
     return status ? status->text() : QStringLiteral("<no find bar>");
 }
 
+// The pixels of the page's picture in the colours of the engine's marks of found text.
+int match_marks(WebWindow& window) {
+    const QImage shot = window.focusProxy()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int marks = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel(line[x]);
+            const bool yellow = pixel.red() > 240 && pixel.green() > 240 && pixel.blue() < 30;
+            const bool orange = pixel.red() > 240 && pixel.green() > 130 && pixel.green() < 170 &&
+                                pixel.blue() < 80;
+            marks += yellow || orange ? 1 : 0;
+        }
+    }
+    return marks;
+}
+
 QString zoom_text(WebWindow& window) {
     const auto* label = window.findChild<QLabel*>(QStringLiteral("zoom-indication"));
     return label && label->isVisible() ? label->text() : QString();
@@ -109,7 +127,8 @@ class PageKeys : public ::testing::Test {
 protected:
     void SetUp() override {
         window_ = &main_window();
-        ASSERT_NO_FATAL_FAILURE(show_page(*window_, test::local_page(QStringLiteral("/find.html"))));
+        ASSERT_NO_FATAL_FAILURE(
+            show_page(*window_, test::local_page(QStringLiteral("/find.html"))));
         ASSERT_NO_FATAL_FAILURE(focus_page(*window_));
     }
     void TearDown() override {
@@ -140,39 +159,47 @@ TEST_F(PageKeys, FindCountsTheMatchesGoesThroughThemAndClearsThemOnClose) {
     EXPECT_FALSE(find_bar(*window_)->geometry().intersects(window_->focusProxy()->geometry()));
 
     type(QStringLiteral("chantier"));
-    EXPECT_TRUE(test::wait_until([&] { return find_status(*window_) == QStringLiteral("1 sur 2"); }))
-        << find_status(*window_).toStdString();
+    EXPECT_TRUE(test::wait_until([&] {
+        return find_status(*window_) == QStringLiteral("1 sur 2");
+    })) << find_status(*window_).toStdString();
     const struct {
         const char* keys;
         const char* status;
     } steps[] = {
-        {"Return", "2 sur 2"}, {"Return", "1 sur 2"}, {"shift+Return", "2 sur 2"},
+        {"Return", "2 sur 2"}, {"Return", "1 sur 2"},   {"shift+Return", "2 sur 2"},
         {"F3", "1 sur 2"},     {"shift+F3", "2 sur 2"},
     };
     for (const auto& step : steps) {
         press(QString::fromLatin1(step.keys));
-        EXPECT_TRUE(test::wait_until(
-            [&] { return find_status(*window_) == QString::fromLatin1(step.status); }))
-            << step.keys << ": " << find_status(*window_).toStdString();
+        EXPECT_TRUE(test::wait_until([&] {
+            return find_status(*window_) == QString::fromLatin1(step.status);
+        })) << step.keys
+            << ": " << find_status(*window_).toStdString();
     }
-    // Found in the page's own text, by the engine: the active match is the page's selection once
-    // the search ends.
+    // Closed, the marks go; the active match is the page's selection, as in a browser.
+    // The engine marks the matches in the page's picture, yellow and the active one orange.
+    EXPECT_TRUE(test::wait_until([&] { return match_marks(*window_) > 0; }));
     press(QStringLiteral("Escape"));
     EXPECT_TRUE(test::wait_until([&] { return !find_bar_shown(*window_); }));
+    EXPECT_TRUE(test::wait_until([&] { return match_marks(*window_) == 0; }));
+    EXPECT_EQ(value_in(window_->page(), QStringLiteral("getSelection().toString()")).toString(),
+              QStringLiteral("chantier"));
     EXPECT_TRUE(test::wait_until([&] {
         return value_in(window_->page(), QStringLiteral("innerHeight")).toInt() == full_height;
     }));
-    EXPECT_TRUE(test::wait_until([&] { return QApplication::focusWidget() == window_->focusProxy(); }));
+    EXPECT_TRUE(
+        test::wait_until([&] { return QApplication::focusWidget() == window_->focusProxy(); }));
 
     // Opened again, the bar finds its text again; the close button ends it as Échap does.
     press(QStringLiteral("ctrl+f"));
     ASSERT_TRUE(test::wait_until([&] { return find_bar_shown(*window_); }));
-    EXPECT_TRUE(test::wait_until([&] { return find_status(*window_).endsWith(QStringLiteral(" sur 2")); }))
-        << find_status(*window_).toStdString();
+    EXPECT_TRUE(test::wait_until([&] {
+        return find_status(*window_).endsWith(QStringLiteral(" sur 2"));
+    })) << find_status(*window_).toStdString();
     type(QStringLiteral("introuvable"));
-    EXPECT_TRUE(
-        test::wait_until([&] { return find_status(*window_) == QStringLiteral("Aucun résultat"); }))
-        << find_status(*window_).toStdString();
+    EXPECT_TRUE(test::wait_until([&] {
+        return find_status(*window_) == QStringLiteral("Aucun résultat");
+    })) << find_status(*window_).toStdString();
     QToolButton* close = nullptr;
     for (QToolButton* button : find_bar(*window_)->findChildren<QToolButton*>()) {
         if (button->accessibleName() == QStringLiteral("Fermer")) {
@@ -267,7 +294,8 @@ TEST_F(PageKeys, ThePageGetsTheKeysTheProgramLeavesIt) {
     }
     // Escape closes the bar opened by Ctrl+F; "b" is typed into its field.
     press(QStringLiteral("b"));
-    ASSERT_TRUE(test::wait_until([&] { return find_status(*window_) == QStringLiteral("Aucun résultat"); }));
+    ASSERT_TRUE(test::wait_until(
+        [&] { return find_status(*window_) == QStringLiteral("Aucun résultat"); }));
     press(QStringLiteral("Escape"));
     ASSERT_TRUE(test::wait_until([&] { return !find_bar_shown(*window_); }));
     press(QStringLiteral("c"));
@@ -287,26 +315,25 @@ TEST_F(PageKeys, ACallWindowStaysAtItsOwnSize) {
     ASSERT_TRUE(test::wait_until([&] { return ratio_is(window_->page(), 1.1); }));
 
     const test::Settled opened = test::eval_async(
-        window_->page(), QStringLiteral("return await window.__TRAVALTO__.invoke("
-                                        "'show_incoming_call', {roomId: 'r', callerName: 'Zoé'});"));
+        window_->page(),
+        QStringLiteral("return await window.__TRAVALTO__.invoke("
+                       "'show_incoming_call', {roomId: 'r', callerName: 'Zoé'});"));
     ASSERT_TRUE(opened.fulfilled) << opened.value.toString().toStdString();
     WebWindow* call = web_host(shell()).window(QStringLiteral("incoming-call"));
     ASSERT_TRUE(call);
     ASSERT_TRUE(test::wait_loaded(call->page()));
     EXPECT_TRUE(ratio_is(call->page(), 1.0)) << ratio_of(call->page()).toStdString();
 
-    ASSERT_TRUE(test::script_value(call->page(),
-                                   QStringLiteral("window.typed = [];"
-                                                  "addEventListener('keydown', e => "
-                                                  "typed.push(e.key)); true")));
+    ASSERT_TRUE(test::script_value(call->page(), QStringLiteral("window.typed = [];"
+                                                                "addEventListener('keydown', e => "
+                                                                "typed.push(e.key)); true")));
     ASSERT_NO_FATAL_FAILURE(focus_page(*call));
     // The last key, which the page takes, comes after the others have been handled.
     for (const char* keys : {"ctrl+plus", "ctrl+f", "x"}) {
         press(QString::fromLatin1(keys));
     }
-    EXPECT_TRUE(test::wait_until([&] {
-        return value_in(call->page(), QStringLiteral("typed.includes('x')")).toBool();
-    }));
+    EXPECT_TRUE(test::wait_until(
+        [&] { return value_in(call->page(), QStringLiteral("typed.includes('x')")).toBool(); }));
     EXPECT_TRUE(ratio_is(call->page(), 1.0)) << ratio_of(call->page()).toStdString();
     EXPECT_FALSE(find_bar(*call));
     EXPECT_TRUE(ratio_is(window_->page(), 1.1));
