@@ -286,6 +286,32 @@ TEST_F(PageKeys, ReloadKeysLoadThePageAgainOnce) {
     }
 }
 
+// What the server is asked: a reload lets it answer from its cache, one without the cache asks it
+// for the page afresh.
+TEST_F(PageKeys, ReloadWithoutTheCacheAsksTheServerAfresh) {
+    const QUrl crm(QString::fromStdString(server->origin() + "/travalto/"));
+    ASSERT_NO_FATAL_FAILURE(show_page(*window_, crm));
+    ASSERT_NO_FATAL_FAILURE(focus_page(*window_));
+    const struct {
+        const char* keys;
+        const char* cache_control;
+    } reloads[] = {{"F5", "max-age=0"}, {"ctrl+shift+r", "no-cache"}, {"ctrl+r", "max-age=0"}};
+    for (const auto& reload : reloads) {
+        server->clear_requests();
+        press(QString::fromLatin1(reload.keys));
+        std::vector<nlohmann::json> asked;
+        EXPECT_TRUE(test::wait_until([&] {
+            asked = server->requests_to("GET", "/travalto/");
+            return !asked.empty();
+        })) << reload.keys;
+        if (!asked.empty()) {
+            EXPECT_EQ(asked.front()["headers"].value("cache-control", ""), reload.cache_control)
+                << reload.keys;
+        }
+        ASSERT_TRUE(test::wait_loaded(window_->page()));
+    }
+}
+
 // The page keeps every key the program does not take, F3 too while nothing is being found; the
 // keys the program takes never reach it.
 TEST_F(PageKeys, ThePageGetsTheKeysTheProgramLeavesIt) {
