@@ -59,16 +59,23 @@ void show_page(WebWindow& window, const QUrl& url) {
     ASSERT_TRUE(test::wait_loaded(window.page()));
 }
 
+// The page has the keyboard, on the program's side and in the page itself, which hears of it
+// later: a key sent before may find it without the focus.
+void wait_page_focused(WebWindow& window) {
+    ASSERT_TRUE(test::wait_until([&] {
+        return window.isActiveWindow() && window.focusProxy() &&
+               QApplication::focusWidget() == window.focusProxy() &&
+               value_in(window.page(), QStringLiteral("document.hasFocus()")).toBool();
+    }));
+}
+
 // A user's click in the page, which gives it the keyboard.
 void focus_page(WebWindow& window) {
     window.activateWindow();
     ASSERT_TRUE(test::window_manager_sync());
     test::x11_click(window.mapToGlobal(QPoint(window.width() / 2, window.height() / 2)),
                     QStringLiteral("1"), window);
-    ASSERT_TRUE(test::wait_until([&] {
-        return window.isActiveWindow() && window.focusProxy() &&
-               QApplication::focusWidget() == window.focusProxy();
-    }));
+    ASSERT_NO_FATAL_FAILURE(wait_page_focused(window));
 }
 
 // Keys as xdotool names them ("ctrl+f", "shift+Return"), to the window that has the focus.
@@ -315,20 +322,32 @@ TEST_F(PageKeys, ReloadWithoutTheCacheAsksTheServerAfresh) {
 // The page keeps every key the program does not take, F3 too while nothing is being found; the
 // keys the program takes never reach it.
 TEST_F(PageKeys, ThePageGetsTheKeysTheProgramLeavesIt) {
-    for (const char* keys : {"a", "F3", "shift+F3", "Escape", "ctrl+f"}) {
+    QString seen;
+    const auto page_saw = [&](const QString& keys) {
+        return test::wait_until([&] {
+            seen = value_in(window_->page(), QStringLiteral("keys.join(' ')")).toString();
+            return seen == keys;
+        });
+    };
+    for (const char* keys : {"a", "F3", "shift+F3", "Escape"}) {
         press(QString::fromLatin1(keys));
     }
-    // Escape closes the bar opened by Ctrl+F; "b" is typed into its field.
+    EXPECT_TRUE(page_saw(QStringLiteral("a F3 F3 Escape"))) << seen.toStdString();
+
+    // In the find bar, "b" is typed into its field and Échap closes it.
+    press(QStringLiteral("ctrl+f"));
+    ASSERT_TRUE(test::wait_until([&] {
+        return find_bar_shown(*window_) &&
+               QApplication::focusWidget() == find_bar(*window_)->findChild<QLineEdit*>();
+    }));
     press(QStringLiteral("b"));
     ASSERT_TRUE(test::wait_until(
         [&] { return find_status(*window_) == QStringLiteral("Aucun résultat"); }));
     press(QStringLiteral("Escape"));
     ASSERT_TRUE(test::wait_until([&] { return !find_bar_shown(*window_); }));
+    ASSERT_NO_FATAL_FAILURE(wait_page_focused(*window_));
     press(QStringLiteral("c"));
-    EXPECT_TRUE(test::wait_until([&] {
-        return value_in(window_->page(), QStringLiteral("keys.join(' ')")).toString() ==
-               QStringLiteral("a F3 F3 Escape c");
-    })) << value_in(window_->page(), QStringLiteral("keys.join(' ')")).toString().toStdString();
+    EXPECT_TRUE(page_saw(QStringLiteral("a F3 F3 Escape c"))) << seen.toStdString();
 }
 
 // A call window, opened by the CRM's command, has a size of its own: none of the main window's
