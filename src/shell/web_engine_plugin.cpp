@@ -23,6 +23,7 @@ WindowSpec main_window_spec(const AppConfig& config) {
     spec.min_size = QSize(main.min_width, main.min_height);
     spec.resizable = main.resizable;
     spec.decorations = main.decorations;
+    spec.page_keys = true;
     spec.origins = {WebHost::local_origin()};
     for (const std::string& address : config.main_window_origins) {
         // A malformed entry must not let in every page without an origin.

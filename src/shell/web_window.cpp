@@ -6,6 +6,7 @@
 #include "shell/context_menu.h"
 #include "shell/context_menu_items.h"
 #include "shell/minimised_page.h"
+#include "shell/page_keys.h"
 #include "shell/page_recovery.h"
 #include "shell/printing.h"
 #include "shell/web_page.h"
@@ -62,6 +63,9 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
     keep_page_awake_when_minimised(*this);
     offer_context_menu(*this, {.editing_only = spec.editing_menu_only,
                                .devtools = shell.config().main_window.devtools});
+    if (spec.page_keys) {
+        offer_page_keys(*this, shell.clock());
+    }
 
     if (spec.resizable) {
         resize(spec.inner_size);

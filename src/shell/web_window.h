@@ -32,6 +32,8 @@ struct WindowSpec {
     bool focus = true;
     // The context menu offers the editing items alone (call windows).
     bool editing_menu_only = false;
+    // Finding in the page, zoom and reload from the keyboard, as in a browser (the main window).
+    bool page_keys = false;
     // The origins whose documents the window's top level may show (about:blank always).
     QStringList origins;
 };
