@@ -12,7 +12,7 @@ namespace {
 // logind's bus; a double of it runs on the session bus.
 QDBusConnection logind_bus() {
     return qgetenv("TRAVALTO_LOGIND_BUS") == "session" ? QDBusConnection::sessionBus()
-                                                        : QDBusConnection::systemBus();
+                                                       : QDBusConnection::systemBus();
 }
 
 // Receives logind's signal: true as the system goes to sleep, false once it is back.
@@ -22,11 +22,10 @@ public:
     explicit SleepListener(SystemResume& resume)
         : QObject(&resume)
         , resume_(resume) {
-        logind_bus().connect(QStringLiteral("org.freedesktop.login1"),
-                             QStringLiteral("/org/freedesktop/login1"),
-                             QStringLiteral("org.freedesktop.login1.Manager"),
-                             QStringLiteral("PrepareForSleep"), this,
-                             SLOT(prepare_for_sleep(bool)));
+        logind_bus().connect(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+            this, SLOT(prepare_for_sleep(bool)));
     }
 
 public slots:

@@ -110,8 +110,8 @@ void CrmOutage::server_asked(bool answered) {
         return;
     }
     if (answered) {
-        log_info(QStringLiteral("CRM de nouveau joignable : retour à %1")
-                     .arg(failed_url_.toString()));
+        log_info(
+            QStringLiteral("CRM de nouveau joignable : retour à %1").arg(failed_url_.toString()));
         window_.load(failed_url_);
         return;
     }

@@ -46,8 +46,8 @@ QCoro::Task<> WakeCheck::check_page() {
     QPointer<WakeCheck> self(this);
     QWebEnginePage* page = window_.page();
     auto answered = std::make_shared<bool>(false);
-    const QString answer = QStringLiteral("(") + page_script(QStringLiteral("answer")).source +
-                           QStringLiteral(")()");
+    const QString answer =
+        QStringLiteral("(") + page_script(QStringLiteral("answer")).source + QStringLiteral(")()");
     page->runJavaScript(answer, QWebEngineScript::ApplicationWorld,
                         [answered](const QVariant&) { *answered = true; });
     const bool slept = co_await shell_.clock().sleep_for(answer_deadline);

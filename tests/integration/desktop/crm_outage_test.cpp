@@ -104,16 +104,16 @@ struct Absence {
 TEST_F(CrmOutage, TheOutagePageSpeaksFrenchAndTheCrmComesBackByItself) {
     const int port = server->port();
     const Absence absences[] = {
-        {"stopped",
-         [] { server->stop(); },
-         [port] {
-             ASSERT_EQ(server->start(port), "");
-         },
+        {"stopped", [] { server->stop(); }, [port] { ASSERT_EQ(server->start(port), ""); },
          QStringLiteral("net::ERR_CONNECTION_REFUSED"),
          QStringLiteral("Le serveur refuse la connexion."), false},
         {"unanswered",
-         [] { server->set({{"crm", {{"drop_connection", true}}}}); },
-         [] { server->set({{"crm", {{"drop_connection", false}}}}); },
+         [] {
+             server->set({{"crm", {{"drop_connection", true}}}});
+         },
+         [] {
+             server->set({{"crm", {{"drop_connection", false}}}});
+         },
          QStringLiteral("net::ERR_EMPTY_RESPONSE"), QStringLiteral("Le serveur ne répond pas."),
          true},
     };
@@ -184,11 +184,12 @@ TEST_F(CrmOutage, TheButtonTriesAtOnceAndOnlyTheAddressThatFailed) {
     QUrl led = main_page()->url();
     QUrlQuery query(led);
     query.addQueryItem(QStringLiteral("reessayer"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("adresse"), crm_url(QStringLiteral("/inscription/")).toString());
+    query.addQueryItem(QStringLiteral("adresse"),
+                       crm_url(QStringLiteral("/inscription/")).toString());
     led.setQuery(query);
-    page_text(QStringLiteral("location.assign(%1)")
-                  .arg(QStringLiteral("'") + led.toString(QUrl::FullyEncoded) +
-                       QStringLiteral("'")));
+    page_text(
+        QStringLiteral("location.assign(%1)")
+            .arg(QStringLiteral("'") + led.toString(QUrl::FullyEncoded) + QStringLiteral("'")));
     EXPECT_TRUE(test::wait_until([&] { return shows(folder); }));
     EXPECT_TRUE(server->requests_to("GET", "/inscription/").empty());
 }
@@ -203,9 +204,8 @@ TEST_F(CrmOutage, ACrmPageCannotOpenTheOutagePageToTryAgain) {
                            "reessayer=1 refusée pour l'origine %1")
                 .arg(QString::fromStdString(server->origin())));
     })) << test::LogCapture::lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(test::wait_until([] {
-        return shows(QUrl(QStringLiteral("travalto://app/index.html")));
-    }));
+    EXPECT_TRUE(
+        test::wait_until([] { return shows(QUrl(QStringLiteral("travalto://app/index.html"))); }));
     EXPECT_EQ(crm_requests(), std::size_t{0});
 }
 
@@ -236,7 +236,8 @@ TEST_F(WakeFromSleep, AMainPageThatNoLongerAnswersIsReloadedAndAHealthyOneLeftAl
     EXPECT_EQ(logged(reloaded), 1);
     EXPECT_TRUE(test::wait_until([] { return crm_requests() == 1; }));
     EXPECT_TRUE(test::wait_until([] {
-        return test::script_value(main_page(), QStringLiteral("window.__before_sleep === undefined"))
+        return test::script_value(main_page(),
+                                  QStringLiteral("window.__before_sleep === undefined"))
             .value_or(false)
             .toBool();
     }));
