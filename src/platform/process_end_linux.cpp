@@ -1,11 +1,17 @@
 #include "platform/process_end.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/types.h>
 
 namespace travalto {
 
 void end_process_now() {
     std::abort();
+}
+
+bool end_other_process(long long pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 
 } // namespace travalto

@@ -1,5 +1,7 @@
 #include "platform/process_end.h"
 
+#include <windows.h>
+
 #ifdef _MSC_VER
 #include <intrin.h>
 #endif
@@ -16,6 +18,16 @@ void end_process_now() {
     __asm__ volatile("int $0x29" : : "c"(fast_fail_fatal_app_exit) : "memory");
     __builtin_unreachable();
 #endif
+}
+
+bool end_other_process(long long pid) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (!process) {
+        return false;
+    }
+    const bool ended = TerminateProcess(process, 1) != 0;
+    CloseHandle(process);
+    return ended;
 }
 
 } // namespace travalto

@@ -2,6 +2,7 @@
 
 #include "logging/log.h"
 #include "shell/access.h"
+#include "shell/outage_page.h"
 #include "shell/web_host.h"
 
 #include <QBuffer>
@@ -59,14 +60,15 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const auto found = assets_.find(url.path());
-    if (found == assets_.end()) {
+    const QByteArray content = found != assets_.end() ? found->second : shell_page(url.path());
+    if (found == assets_.end() && content.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     auto* body = new QBuffer(job);
-    body->setData(found->second);
+    body->setData(content);
     body->open(QIODevice::ReadOnly);
-    job->reply(content_type_of(found->first), body);
+    job->reply(content_type_of(url.path()), body);
 }
 
 } // namespace travalto

@@ -3,9 +3,13 @@
 #include "core/shell.h"
 #include "logging/log.h"
 #include "shell/access.h"
+#include "shell/crm_outage.h"
+#include "shell/outage_page.h"
+#include "shell/wake_check.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -15,8 +19,6 @@
 namespace travalto {
 
 namespace {
-
-constexpr int max_returns_in_a_row = 3;
 
 QString termination_text(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
     QString what;
@@ -81,54 +83,70 @@ bool local_page_failed(const QWebEngineLoadingInfo& info) {
 void recover_page_failures(WebWindow& window, Shell& shell) {
     QWebEnginePage* page = window.page();
     const bool is_main = window.label() == QString::fromStdString(shell.config().main_window.label);
-    QObject::connect(
-        page, &QWebEnginePage::renderProcessTerminated, &window,
-        [&window, is_main](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
-            if (is_main) {
-                log_warn(QStringLiteral("Processus de la page principale terminé (%1) : retour à "
-                                        "la page de connexion")
-                             .arg(termination_text(status, exit_code)));
-                back_to_sign_in(window);
-            } else {
+    if (!is_main) {
+        QObject::connect(
+            page, &QWebEnginePage::renderProcessTerminated, &window,
+            [&window](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
                 log_warn(QStringLiteral("Processus de la fenêtre %1 terminé (%2) : fenêtre fermée")
                              .arg(window.label(), termination_text(status, exit_code)));
                 QTimer::singleShot(0, &window, &QWidget::close);
-            }
-        });
-    if (!is_main) {
+            });
         return;
     }
+    auto* outage = new CrmOutage(window, shell);
+    // Made once the first page has loaded: nothing of it delays the start.
+    auto wake_check = std::make_shared<QPointer<WakeCheck>>();
+    QObject::connect(
+        page, &QWebEnginePage::renderProcessTerminated, &window,
+        [&window, wake_check](QWebEnginePage::RenderProcessTerminationStatus status,
+                              int exit_code) {
+            if (const QUrl again = *wake_check ? (*wake_check)->take_ended_page() : QUrl();
+                !again.isEmpty()) {
+                QTimer::singleShot(0, &window, [&window, again] { window.load(again); });
+                return;
+            }
+            log_warn(QStringLiteral("Processus de la page principale terminé (%1) : retour à "
+                                    "la page de connexion")
+                         .arg(termination_text(status, exit_code)));
+            back_to_sign_in(window);
+        });
     const QString server_origin = crm_origin(shell);
-    // The sign-in page hands over as soon as the session check answers. A server that
-    // answers that check but never serves the CRM would make a loop: after a few returns
-    // in a row the engine's error page stays.
-    auto returns_in_a_row = std::make_shared<int>(0);
     QObject::connect(
         page, &QWebEnginePage::loadingChanged, &window,
-        [&window, server_origin, returns_in_a_row](const QWebEngineLoadingInfo& info) {
+        [&window, &shell, server_origin, outage, wake_check](const QWebEngineLoadingInfo& info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                return;
+            }
+            if (!*wake_check) {
+                *wake_check = new WakeCheck(window, shell, *outage);
+            }
             if (local_page_failed(info)) {
                 // A page can cause it (the address is the page's): it counts as the page's.
                 log_page_warn(QStringLiteral("Page locale %1 indisponible (%2) : retour à la page "
                                              "de connexion")
                                   .arg(info.url().toString(), info.errorString()));
+                outage->ended();
                 back_to_sign_in(window);
                 return;
             }
-            if (url_origin(info.url()) != server_origin) {
+            if (is_outage_page(info.url())) {
+                if (!outage->active()) {
+                    // Shown again from the history, say, once the outage is over: the sign-in
+                    // page leads to the CRM.
+                    back_to_sign_in(window);
+                } else if (asks_for_retry(info)) {
+                    outage->retry_now();
+                }
                 return;
             }
-            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-                *returns_in_a_row = 0;
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                url_origin(info.url()) == server_origin && server_unreachable(info)) {
+                outage->crm_unreachable(info.url(), info);
                 return;
             }
-            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus ||
-                !server_unreachable(info) || *returns_in_a_row >= max_returns_in_a_row) {
-                return;
+            if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus) {
+                outage->ended();
             }
-            ++*returns_in_a_row;
-            log_warn(QStringLiteral("CRM injoignable (%1) : retour à la page de connexion")
-                         .arg(info.errorString()));
-            back_to_sign_in(window);
         });
 }
 

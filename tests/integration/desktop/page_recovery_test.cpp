@@ -1,5 +1,6 @@
-// A page that dies or a CRM that cannot be reached: the main window goes back to the
-// sign-in page, which hands over to the CRM again; a call window closes itself.
+// A page that dies: the main window goes back to the sign-in page, which hands over to the CRM
+// again, and a call window closes itself. A CRM that cannot be reached: the program's outage page
+// until the server answers.
 #include "support/desktop_program.h"
 
 #include "support/wait.h"
@@ -81,7 +82,7 @@ TEST(PageRecovery, AKilledPageProcessReloadsTheMainWindowAndClosesTheCallWindow)
     EXPECT_EQ(program.process().state(), QProcess::Running);
 }
 
-TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers) {
+TEST(PageRecovery, ACrmThatCannotBeReachedShowsTheOutagePageUntilItAnswers) {
     test::desktop_server->reset();
     test::DesktopData data;
     {
@@ -96,8 +97,9 @@ TEST(PageRecovery, ACrmThatCannotBeReachedGoesBackToTheSignInPageUntilItAnswers)
     test::DesktopProgram program(data, *test::desktop_server);
     ASSERT_TRUE(program.wait_for_line(QStringLiteral("[travalto_desktop][WARN] CRM injoignable (")))
         << program.out().toStdString();
-    EXPECT_TRUE(program.wait_for_line(QStringLiteral(") : retour à la page de connexion")));
-    // Once it answers again, the CRM page loads, and shows that it did by opening a call window.
+    EXPECT_TRUE(program.wait_for_line(QStringLiteral(") : page hors connexion affichée")));
+    // Once it answers again, the next try finds it: the CRM page loads, and shows that it did by
+    // opening a call window.
     test::desktop_server->set({{"crm", {{"drop_connection", false}, {"run", "show_call_mini"}}}});
     EXPECT_TRUE(program.wait_for_line(QStringLiteral("→ fenêtre call-mini créée et affichée")))
         << program.out().toStdString();
