@@ -113,11 +113,11 @@ WebHost& web_host() {
 }
 
 PageOperations& page_operations() {
-    return *parts->operations_;
+    return parts->operations_.value();
 }
 
 SpareCallPage& spare_call_page() {
-    return *parts->spare_;
+    return parts->spare_.value();
 }
 
 TrayRegistry& tray_registry() {
