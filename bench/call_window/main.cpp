@@ -11,6 +11,7 @@
 #include "summary.h"
 
 #include "app/program_commands.h"
+#include "calls/call_commands.h"
 #include "calls/spare_call_page.h"
 #include "core/app_builder.h"
 #include "core/shell.h"
@@ -80,15 +81,16 @@ QCoro::Task<CommandAnswer> timed(CommandHandler inner, OpenProbe* probe, Shell& 
     co_return answer;
 }
 
-CommandTable timed_commands(OpenProbe** probe) {
-    CommandTable table = program_commands();
+// The call windows' commands, timed.
+void add_timed_call_commands(CommandTable& table, WebHost& host, SpareCallPage& spare,
+                             OpenProbe** probe) {
+    add_call_commands(table, host, spare);
     for (const char* name : {"show_incoming_call", "show_call_mini"}) {
         CommandHandler inner = *table.find(name);
         table.add(name, [inner, probe](Shell& shell, CommandCaller caller, nlohmann::json args) {
             return timed(inner, *probe, shell, caller, std::move(args));
         });
     }
-    return table;
 }
 
 double ms(Clock::time_point from, std::optional<Clock::time_point> to) {
@@ -278,9 +280,10 @@ void print_against_peer(const std::map<QString, Series>& program, const PeerResu
 
 class Bench {
 public:
-    Bench(Application& app, FloatingServer& server, OpenProbe& probe, const Options& options,
-          PeerBrowser* peer)
-        : app_(app)
+    Bench(WebHost& host, const SpareCallPage& spare, FloatingServer& server, OpenProbe& probe,
+          const Options& options, PeerBrowser* peer)
+        : host_(host)
+        , spare_(spare)
         , server_(server)
         , probe_(probe)
         , options_(options)
@@ -295,7 +298,7 @@ public:
                        : QUrl(WebHost::local_origin() + QStringLiteral("/crm.html"));
         spec.inner_size = QSize(1000, 700);
         spec.origins = {WebHost::local_origin(), QString::fromStdString(server_.origin())};
-        auto created = web_host(app_.shell()).create_window(spec);
+        auto created = host_.create_window(spec);
         if (!created) {
             return false;
         }
@@ -330,18 +333,16 @@ public:
 
     // True at once when no spare is kept.
     bool spare_ready() {
-        const auto spare = app_.shell().state<SpareCallPage>();
-        return !spare || spin_until([&] { return spare->ready(); }, 10s);
+        return !options_.spare || spin_until([&] { return spare_.ready(); }, 10s);
     }
 
     // The spare's renderer once ready, its proportional set size: the price of the spare.
     void print_spare_cost() {
-        const auto spare = app_.shell().state<SpareCallPage>();
-        if (!spare || !spare_ready()) {
+        if (!options_.spare || !spare_ready()) {
             return;
         }
         for (const auto& member : descendants()) {
-            if (member.pid == spare->renderer_pid()) {
+            if (member.pid == spare_.renderer_pid()) {
                 const double mib = static_cast<double>(member.pss_kib) / 1024.0;
                 std::printf("\nspare call page: its renderer's PSS %.1f MiB\n", mib);
                 add_summary_row({"call windows", "the spare call page's renderer, PSS (MiB)",
@@ -371,15 +372,14 @@ private:
             return false;
         }
         const OpenTimes& t = probe_.times();
-        QWebEnginePage* page = web_host(app_.shell()).window(kind.label)->page();
+        QWebEnginePage* page = host_.window(kind.label)->page();
         record(series, t, *t.command, t.command_wall, t.command_boot,
                process_start_ms(page->renderProcessPid()), server_.arrival(kind.path),
                page_timing(page), before_pids.contains(page->renderProcessPid()),
                **invoked_page_ms);
         addresses_[kind.label] = page->url().toString(QUrl::FullyEncoded).toStdString();
         main_->runJavaScript(QStringLiteral("window.__TRAVALTO__.invoke('%1');").arg(kind.close));
-        if (!spin_until([&] { return !web_host(app_.shell()).window(kind.label); }) ||
-            !wait_until_idle(before)) {
+        if (!spin_until([&] { return !host_.window(kind.label); }) || !wait_until_idle(before)) {
             std::cerr << kind.label.toStdString() << ": window did not go away\n";
             return false;
         }
@@ -439,7 +439,8 @@ private:
         return renderers() <= renderer_count;
     }
 
-    Application& app_;
+    WebHost& host_;
+    const SpareCallPage& spare_;
     FloatingServer& server_;
     OpenProbe& probe_;
     const Options& options_;
@@ -509,28 +510,32 @@ int run(int argc, char** argv) {
         QStringLiteral("/crm.html"),
         QByteArray("<!doctype html><meta charset=utf-8><title>Travalto</title><body>CRM"));
     int qt_argc = 1;
+    auto engine = std::make_unique<travalto::WebEnginePlugin>();
+    const travalto::WebEnginePlugin& web = *engine;
     auto built = AppBuilder()
-                     .plugin(std::make_unique<travalto::WebEnginePlugin>())
-                     .commands(timed_commands(&probe))
+                     .plugin(std::move(engine))
+                     .commands(program_commands())
                      .build(qt_argc, argv, std::move(context));
     if (!built) {
         std::cerr << built.error() << "\n";
         return 2;
     }
-    OpenProbe the_probe((*built)->shell());
+    SpareCallPage spare((*built)->shell(), web.host());
+    add_timed_call_commands((*built)->shell().command_table(), web.host(), spare, &probe);
+    OpenProbe the_probe(web.host());
     probe = &the_probe;
     std::optional<PeerBrowser> peer;
     if (options->peer) {
         peer.emplace(server, options->chromium);
     }
-    Bench bench(**built, server, the_probe, *options, peer ? &*peer : nullptr);
+    Bench bench(web.host(), spare, server, the_probe, *options, peer ? &*peer : nullptr);
     if (!bench.open_main()) {
         std::cerr << "the main window did not load\n";
         return 1;
     }
     // As the program does once the main window shows the CRM.
     if (options->spare) {
-        keep_spare_call_page((*built)->shell());
+        spare.keep();
     }
     if (!bench.spare_ready()) {
         std::cerr << "the spare call page did not get ready\n";

@@ -1,6 +1,5 @@
 #include "open_probe.h"
 
-#include "core/shell.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 
@@ -11,8 +10,8 @@
 
 namespace travalto::bench {
 
-OpenProbe::OpenProbe(Shell& shell)
-    : shell_(shell) {
+OpenProbe::OpenProbe(WebHost& host)
+    : host_(host) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -33,7 +32,7 @@ void OpenProbe::command_started() {
 
 void OpenProbe::command_returned() {
     times_.returned = Clock::now();
-    if (WebWindow* window = web_host(shell_).window(label_)) {
+    if (WebWindow* window = host_.window(label_)) {
         // The load cannot finish before the event loop runs again: connecting now is in time.
         watch(window->page(), window->windowHandle());
         if (window->windowHandle() && window->windowHandle()->isExposed()) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 namespace travalto {
-class Shell;
+class WebHost;
 }
 
 namespace travalto::bench {
@@ -32,7 +32,7 @@ struct OpenTimes {
 // command table), its native window's first exposure and its page's load.
 class OpenProbe : public QObject {
 public:
-    explicit OpenProbe(Shell& shell);
+    explicit OpenProbe(WebHost& host);
 
     void arm(const QString& label);
     const OpenTimes& times() const { return times_; }
@@ -48,7 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Shell& shell_;
+    WebHost& host_;
     QString label_;
     OpenTimes times_;
     QObject* native_window_ = nullptr;

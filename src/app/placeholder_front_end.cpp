@@ -36,8 +36,4 @@ void add_front_end(AppBuilder& builder) {
     builder.plugin(std::make_unique<InitStep>("placeholder-window", set_placeholder_window_opener));
 }
 
-void add_front_end_commands(CommandTable&) {}
-
-void start_front_end(Shell&) {}
-
 } // namespace travalto

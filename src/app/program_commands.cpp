@@ -1,6 +1,5 @@
 #include "app/program_commands.h"
 
-#include "app/front_end.h"
 #include "core/main_window.h"
 #include "core/shell.h"
 #include "update/update_commands.h"
@@ -27,7 +26,6 @@ CommandTable program_commands(UpdateController& updates) {
 
 CommandTable program_commands() {
     CommandTable table;
-    add_front_end_commands(table);
     table.add("focus_main_window", focus_main_window_command);
     table.add("check_for_updates", check_for_updates_command);
     table.add("app_version", app_version_command);

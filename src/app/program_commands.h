@@ -6,7 +6,8 @@ namespace travalto {
 
 class UpdateController;
 
-// The commands that web content may invoke through the bridge.
+// The commands that web content may invoke through the bridge; the front end adds its own (the
+// call windows') when it is initialised.
 CommandTable program_commands(UpdateController& updates);
 
 // The same but `download_and_install_update`, which needs the program's update controller: for

@@ -47,7 +47,7 @@ int run(int& argc, char** argv, AppConfig config) {
     add_front_end(builder);
     builder.plugin(std::make_unique<InitStep>("log", install_program_log));
     builder.commands(program_commands(updates));
-    builder.setup([&updates](Shell& shell) { return run_setup_hook(shell, updates); });
+    builder.setup(std::make_unique<DesktopSetup>(updates));
 
     std::optional<AppContext> context;
     if (auto built = run_on_thread_with_stack(

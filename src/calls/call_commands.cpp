@@ -25,9 +25,15 @@ QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Where the call windows are made.
+struct CallWindows {
+    WebHost& host;
+    SpareCallPage& spare;
+};
+
 // Shows, un-minimises and focuses a window that already exists; its content stays.
-bool refocus_existing(Shell& shell, const QString& label) {
-    WebWindow* existing = web_host(shell).window(label);
+bool refocus_existing(CallWindows calls, const QString& label) {
+    WebWindow* existing = calls.host.window(label);
     if (!existing) {
         return false;
     }
@@ -46,7 +52,7 @@ struct FloatingWindow {
 };
 
 // Parses the address, creates the window at its place, and reports the outcome.
-CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
+CommandAnswer open_floating_window(CallWindows calls, Shell& shell, const FloatingWindow& kind,
                                    const std::string& address, LogicalPoint position) {
     const QUrl url(qt(address), QUrl::StrictMode);
     if (!url.isValid()) {
@@ -66,7 +72,7 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     spec.focus = kind.focus;
     spec.editing_menu_only = true;
     spec.origins = {crm_origin(shell)};
-    auto created = web_host(shell).create_window(spec, take_spare_call_page(shell));
+    auto created = calls.host.create_window(spec, calls.spare.take());
     if (!created) {
         log_error(QString::fromUtf8(kind.build_error_prefix) + qt(created.error()));
         return created.failure();
@@ -75,16 +81,15 @@ CommandAnswer open_floating_window(Shell& shell, const FloatingWindow& kind,
     return nlohmann::ordered_json(nullptr);
 }
 
-CommandAnswer close_window(Shell& shell, const QString& label) {
-    if (WebWindow* window = web_host(shell).window(label)) {
+CommandAnswer close_window(CallWindows calls, const QString& label) {
+    if (WebWindow* window = calls.host.window(label)) {
         window->close();
     }
     return nlohmann::ordered_json(nullptr);
 }
 
-} // namespace
-
-QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller, nlohmann::json args) {
+QCoro::Task<CommandAnswer> show_incoming_call(CallWindows calls, Shell& shell,
+                                              nlohmann::json args) {
     std::string room_id, caller_name;
     std::optional<std::string> caller_sub, avatar_url;
     CommandArgs reader("show_incoming_call", args);
@@ -103,14 +108,14 @@ QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller, nlohm
         shell.window(QString::fromStdString(shell.config().main_window.label));
     const bool main_window_away = main_window && !main_window->isActiveWindow();
     CommandAnswer shown = nlohmann::ordered_json(nullptr);
-    if (!refocus_existing(shell, incoming_label)) {
+    if (!refocus_existing(calls, incoming_label)) {
         const IncomingCall call{room_id, caller_name, caller_sub.value_or("Appel vocal…"),
                                 avatar_url.value_or("")};
         const std::string address = incoming_call_address(shell.config().crm_app_base(), call);
         const LogicalPoint position = incoming_call_position(primary_monitor_logical_size());
         log_info(qt(target_position_line(position)));
         shown = open_floating_window(
-            shell,
+            calls, shell,
             {incoming_label, QStringLiteral("Appel entrant — Travalto"), incoming_call_size, true,
              "Build incoming-call : ", "  → fenêtre incoming-call créée et affichée"},
             address, position);
@@ -121,11 +126,7 @@ QCoro::Task<CommandAnswer> show_incoming_call(Shell& shell, CommandCaller, nlohm
     co_return shown;
 }
 
-QCoro::Task<CommandAnswer> close_incoming_call(Shell& shell, CommandCaller, nlohmann::json) {
-    co_return close_window(shell, incoming_label);
-}
-
-QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, CommandCaller, nlohmann::json args) {
+QCoro::Task<CommandAnswer> show_call_mini(CallWindows calls, Shell& shell, nlohmann::json args) {
     std::string room_id, caller_name;
     std::optional<std::uint64_t> started;
     std::optional<std::string> my_name, avatar_me, avatar_peer;
@@ -141,7 +142,7 @@ QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, CommandCaller, nlohmann:
     }
 
     log_info(QStringLiteral("show_call_mini : %1").arg(qt(caller_name)));
-    if (refocus_existing(shell, mini_label)) {
+    if (refocus_existing(calls, mini_label)) {
         co_return nlohmann::ordered_json(nullptr);
     }
     const OngoingCall call{room_id,
@@ -154,14 +155,32 @@ QCoro::Task<CommandAnswer> show_call_mini(Shell& shell, CommandCaller, nlohmann:
     const LogicalPoint position = call_mini_position(primary_monitor_logical_size());
     log_info(qt(target_position_line(position)));
     co_return open_floating_window(
-        shell,
+        calls, shell,
         {mini_label, QStringLiteral("Appel en cours"), call_mini_size, false,
          "Build call-mini : ", "  → fenêtre call-mini créée et affichée"},
         address, position);
 }
 
-QCoro::Task<CommandAnswer> close_call_mini(Shell& shell, CommandCaller, nlohmann::json) {
-    co_return close_window(shell, mini_label);
+QCoro::Task<CommandAnswer> close_call_window(CallWindows calls, QString label) {
+    co_return close_window(calls, label);
+}
+
+} // namespace
+
+void add_call_commands(CommandTable& table, WebHost& host, SpareCallPage& spare) {
+    const CallWindows calls{host, spare};
+    table.add("show_incoming_call", [calls](Shell& shell, CommandCaller, nlohmann::json args) {
+        return show_incoming_call(calls, shell, std::move(args));
+    });
+    table.add("close_incoming_call", [calls](Shell&, CommandCaller, nlohmann::json) {
+        return close_call_window(calls, incoming_label);
+    });
+    table.add("show_call_mini", [calls](Shell& shell, CommandCaller, nlohmann::json args) {
+        return show_call_mini(calls, shell, std::move(args));
+    });
+    table.add("close_call_mini", [calls](Shell&, CommandCaller, nlohmann::json) {
+        return close_call_window(calls, mini_label);
+    });
 }
 
 } // namespace travalto

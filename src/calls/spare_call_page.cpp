@@ -15,16 +15,21 @@
 
 namespace travalto {
 
-SpareCallPage::SpareCallPage(Shell& shell)
-    : shell_(shell)
+SpareCallPage::SpareCallPage(Shell& shell, WebHost& host)
+    : host_(host)
     , server_origin_(crm_origin(shell))
-    , main_label_(QString::fromStdString(shell.config().main_window.label)) {
-    connect(&web_host(shell), &WebHost::window_created, this, [this](WebWindow* window) {
+    , main_label_(QString::fromStdString(shell.config().main_window.label)) {}
+
+void SpareCallPage::keep() {
+    if (std::exchange(kept_, true)) {
+        return;
+    }
+    connect(&host_, &WebHost::window_created, this, [this](WebWindow* window) {
         if (window->label() == main_label_) {
             follow(*window);
         }
     });
-    if (WebWindow* main = web_host(shell).window(main_label_)) {
+    if (WebWindow* main = host_.window(main_label_)) {
         follow(*main);
     }
 }
@@ -73,7 +78,7 @@ void SpareCallPage::prepare() {
     }
     page_loaded_ = false;
     page_ready_ = false;
-    page_ = new WebPage(shell_, this);
+    page_ = new WebPage(host_, this);
     page_->setBackgroundColor(Qt::transparent);
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         page_loaded_ = ok;
@@ -140,15 +145,6 @@ void SpareCallPage::drop() {
     delete page_.data();
     page_ = nullptr;
     page_ready_ = false;
-}
-
-void keep_spare_call_page(Shell& shell) {
-    shell.manage(std::make_shared<SpareCallPage>(shell));
-}
-
-WebPage* take_spare_call_page(Shell& shell) {
-    const auto spare = shell.state<SpareCallPage>();
-    return spare ? spare->take() : nullptr;
 }
 
 } // namespace travalto

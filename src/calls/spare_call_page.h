@@ -11,6 +11,7 @@ class QWebEngineLoadingInfo;
 namespace travalto {
 
 class Shell;
+class WebHost;
 
 // One page kept ready for the next call window while the main window shows the CRM: made as a
 // call window's page is (transparent), on about:blank so that its page process runs, never shown
@@ -18,11 +19,17 @@ class Shell;
 // it the start of a page process; the next spare is made once that address has loaded, so that
 // the two do not compete. A spare whose process ends is replaced; none is kept while the main
 // window is elsewhere (the sign-in page) or gone, until a main window made again shows the CRM.
+// Its owner frees it before the host, once the windows are gone.
 class SpareCallPage : public QObject {
     Q_OBJECT
 public:
-    explicit SpareCallPage(Shell& shell);
+    // Keeps no page until keep().
+    SpareCallPage(Shell& shell, WebHost& host);
     ~SpareCallPage() override;
+
+    // From now on, keeps a spare page while the main window, open now or made later, shows the
+    // CRM.
+    void keep();
 
     // The ready page, handed over to the caller; null when none is ready.
     WebPage* take();
@@ -44,9 +51,10 @@ private:
     void replace_dead();
     void drop();
 
-    Shell& shell_;
+    WebHost& host_;
     QString server_origin_;
     QString main_label_;
+    bool kept_ = false;
     // The main window followed now, compared by address only: it may be half destroyed when
     // its `destroyed` signal arrives, so never used as a WebWindow.
     const QObject* followed_ = nullptr;
@@ -56,12 +64,5 @@ private:
     bool page_ready_ = false;
     QPointer<WebPage> in_use_; // taken; its window's address is still loading
 };
-
-// From now on, keeps a spare call page for the main window's CRM (the shell holds it as
-// managed state, `shell.state<SpareCallPage>()`, deleted before the web profile).
-void keep_spare_call_page(Shell& shell);
-
-// The spare for a new call window, or null: the window then makes its own page.
-WebPage* take_spare_call_page(Shell& shell);
 
 } // namespace travalto

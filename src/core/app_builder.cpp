@@ -9,17 +9,26 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <string>
+#include <utility>
+
 namespace travalto {
 
 Application::Application(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
-                         std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup)
+                         std::vector<std::unique_ptr<Plugin>> plugins,
+                         std::unique_ptr<SetupHook> setup)
     : qt_(std::move(qt))
     , shell_(std::move(shell))
     , plugins_(std::move(plugins))
     , setup_(std::move(setup)) {}
 
 Application::~Application() {
-    plugins_.clear();
+    // The pages use what the plug-ins made, the web profile first of all.
+    shell_->delete_windows();
+    setup_.reset();
+    while (!plugins_.empty()) {
+        plugins_.pop_back();
+    }
     shell_.reset();
     qt_.reset();
 }
@@ -30,7 +39,7 @@ int Application::run() {
             fail_fast("Failed to setup app: " + opened.error());
         }
         if (setup_) {
-            if (auto done = setup_(*shell_); !done) {
+            if (auto done = setup_->run(*shell_); !done) {
                 fail_fast("Failed to setup app: error encountered during setup hook: " +
                           done.error());
             }
@@ -49,7 +58,7 @@ AppBuilder& AppBuilder::commands(CommandTable table) {
     return *this;
 }
 
-AppBuilder& AppBuilder::setup(SetupHook hook) {
+AppBuilder& AppBuilder::setup(std::unique_ptr<SetupHook> hook) {
     setup_ = std::move(hook);
     return *this;
 }
@@ -72,12 +81,15 @@ Result<std::unique_ptr<Application>> AppBuilder::build(int& argc, char** argv, A
 
     auto shell = std::make_unique<Shell>(std::move(context), std::move(commands_));
     reveal_main_window_on_toast_click(*shell);
-    for (const auto& apply : managed_) {
-        apply(*shell);
-    }
     for (const auto& plugin : plugins_) {
         if (auto initialized = plugin->initialize(*shell); !initialized) {
-            return fail(std::string(plugin->name()) + ": " + initialized.error());
+            std::string failure = std::string(plugin->name()) + ": " + initialized.error();
+            // What the plug-ins made goes while the shell and Qt still exist.
+            shell->delete_windows();
+            while (!plugins_.empty()) {
+                plugins_.pop_back();
+            }
+            return fail(std::move(failure));
         }
     }
     for (const auto& plugin : plugins_) {

@@ -6,7 +6,6 @@
 #include "core/plugin.h"
 #include "core/shell.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,13 +13,22 @@ class QApplication;
 
 namespace travalto {
 
-using SetupHook = std::function<Result<void>(Shell&)>;
+// What runs once on the main thread when the event loop starts, after the main window exists.
+// What it makes it owns: the application frees it once the windows are gone, before the
+// plug-ins, which made their parts earlier.
+class SetupHook {
+public:
+    virtual ~SetupHook() = default;
+    virtual Result<void> run(Shell& shell) = 0;
+};
 
-// A built application, ready to run its event loop.
+// A built application, ready to run its event loop. It frees its parts in the reverse of the
+// order they were made: the windows with their pages, the setup hook, the plug-ins last
+// registered first (each with what it made), the shell, then Qt.
 class Application {
 public:
     Application(std::unique_ptr<QApplication> qt, std::unique_ptr<Shell> shell,
-                std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup);
+                std::vector<std::unique_ptr<Plugin>> plugins, std::unique_ptr<SetupHook> setup);
     ~Application();
 
     Shell& shell() { return *shell_; }
@@ -33,29 +41,25 @@ private:
     std::unique_ptr<QApplication> qt_;
     std::unique_ptr<Shell> shell_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
-    SetupHook setup_;
+    std::unique_ptr<SetupHook> setup_;
 };
 
-// Assembles the application in a fixed order: plug-ins, commands, managed
-// state and the setup hook are registered first; build() then creates the
-// application and initialises the plug-ins in registration order.
+// Assembles the application in a fixed order: plug-ins, commands and the setup hook are
+// registered first; build() then creates the application and initialises the plug-ins in
+// registration order. A plug-in owns what it makes: what a later one uses, it hands on by
+// reference.
 class AppBuilder {
 public:
     AppBuilder& plugin(std::unique_ptr<Plugin> plugin);
     AppBuilder& commands(CommandTable table);
-    template <class T> AppBuilder& manage(std::shared_ptr<T> state) {
-        managed_.push_back([state](Shell& shell) { shell.manage(state); });
-        return *this;
-    }
-    AppBuilder& setup(SetupHook hook);
+    AppBuilder& setup(std::unique_ptr<SetupHook> hook);
 
     Result<std::unique_ptr<Application>> build(int& argc, char** argv, AppContext context);
 
 private:
     std::vector<std::unique_ptr<Plugin>> plugins_;
     CommandTable commands_;
-    std::vector<std::function<void(Shell&)>> managed_;
-    SetupHook setup_;
+    std::unique_ptr<SetupHook> setup_;
 };
 
 } // namespace travalto

@@ -11,8 +11,10 @@ class Shell;
 struct AppConfig;
 
 // A facility of the application, set up in registration order while the application is built.
-// A class of its own only for a life of its own: something to set before the application is made
-// (prepare) or once everything is (started). What only adds to the shell is an InitStep.
+// A class of its own only for a life of its own (something to set before the application is made,
+// prepare, or once everything is, started) or for what it makes, which it owns: the application
+// frees the plug-ins last registered first, once the windows are gone. What only adds to the shell
+// is an InitStep.
 class Plugin {
 public:
     virtual ~Plugin() = default;

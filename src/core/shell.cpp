@@ -12,6 +12,10 @@ Shell::Shell(AppContext context, CommandTable commands)
     , network_(context.network ? std::move(context.network) : plain_network_access()) {}
 
 Shell::~Shell() {
+    delete_windows();
+}
+
+void Shell::delete_windows() {
     const auto open = std::exchange(windows_, {});
     for (const QPointer<QWidget>& window : open) {
         delete window.data();
@@ -19,10 +23,6 @@ Shell::~Shell() {
     const auto closed = std::exchange(closing_, {});
     for (const QPointer<QWidget>& window : closed) {
         delete window.data();
-    }
-    // Later state may use earlier state (a page uses the web profile).
-    while (!managed_.empty()) {
-        managed_.pop_back();
     }
 }
 

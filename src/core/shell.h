@@ -14,9 +14,7 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <utility>
-#include <vector>
 
 namespace travalto {
 
@@ -26,14 +24,13 @@ class Shell;
 using MainWindowOpener = std::function<Result<QWidget*>(Shell&)>;
 
 // The running application as every feature sees it: configuration, clock, network, command
-// table, shared state, the top-level windows by label and the way out. It knows nothing of
+// table, the top-level windows by label and the way out. It knows nothing of
 // what the windows show. Lives on the main thread; it is the application handle that commands
 // and tasks receive.
 class Shell : public QObject {
     Q_OBJECT
 public:
     Shell(AppContext context, CommandTable commands);
-    // The windows go first, then the shared state, last added first.
     ~Shell() override;
 
     const AppConfig& config() const { return config_; }
@@ -61,25 +58,9 @@ public:
     // Ends the event loop; the process exits with this code.
     void request_exit(int code);
 
-    template <class T> void manage(std::shared_ptr<T> state) {
-        const std::type_index type(typeid(T));
-        for (auto& [held_type, held] : managed_) {
-            if (held_type == type) {
-                held = std::move(state);
-                return;
-            }
-        }
-        managed_.emplace_back(type, std::move(state));
-    }
-    template <class T> std::shared_ptr<T> state() const {
-        const std::type_index type(typeid(T));
-        for (const auto& [held_type, held] : managed_) {
-            if (held_type == type) {
-                return std::static_pointer_cast<T>(held);
-            }
-        }
-        return nullptr;
-    }
+    // Deletes every window, open or closing, with its page: the application does so before it
+    // frees what its plug-ins made, which the pages use.
+    void delete_windows();
 
 private:
     void forget_window(const QString& label, const QObject* gone);
@@ -92,7 +73,6 @@ private:
     MainWindowOpener open_main_;
     QMap<QString, QPointer<QWidget>> windows_;
     QList<QPointer<QWidget>> closing_; // closed, waiting for their deferred delete
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> managed_;
 };
 
 } // namespace travalto

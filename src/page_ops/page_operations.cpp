@@ -34,7 +34,7 @@ QCoro::Task<CommandAnswer> answer_now(CommandAnswer answer) {
     co_return answer;
 }
 
-PageOperations::PageOperations(Shell& shell)
+PageOperations::PageOperations(Shell& shell, WebHost& host)
     : shell_(shell) {
     const std::vector<std::string> granted = shell.config().capability_windows;
     shell.command_table().define(
@@ -49,6 +49,12 @@ PageOperations::PageOperations(Shell& shell)
          .too_large = QStringLiteral("invalid args for operation `%1`: arguments exceed %2 bytes"),
          .not_json = QStringLiteral("invalid args for operation `%1`: not valid JSON"),
          .handlers = {}});
+    add_page_script(page_script(QStringLiteral("page_api")));
+    add_app_info_operations(*this);
+    add_window_operations(*this);
+    add_log_operation(*this);
+    host.add_page_extension(
+        {QString::fromLatin1(family.data(), family.size()), [this] { return page_scripts(); }});
 }
 
 void PageOperations::add(std::string name, CommandHandler operation) {
@@ -57,22 +63,6 @@ void PageOperations::add(std::string name, CommandHandler operation) {
 
 std::vector<std::string> PageOperations::names() const {
     return shell_.command_table().names(family);
-}
-
-PageOperations& page_operations(Shell& shell) {
-    if (auto existing = shell.state<PageOperations>()) {
-        return *existing;
-    }
-    auto table = std::make_shared<PageOperations>(shell);
-    table->add_page_script(page_script(QStringLiteral("page_api")));
-    add_app_info_operations(*table);
-    add_window_operations(*table);
-    add_log_operation(*table);
-    shell.manage(table);
-    web_host(shell).add_page_extension(
-        {QString::fromLatin1(PageOperations::family.data(), PageOperations::family.size()),
-         [table = table.get()] { return table->page_scripts(); }});
-    return *table;
 }
 
 } // namespace travalto

@@ -12,6 +12,7 @@
 namespace travalto {
 
 class Shell;
+class WebHost;
 class WebWindow;
 
 // The web window whose page called, or null once it has closed: an operation that waits (for
@@ -26,11 +27,18 @@ QCoro::Task<CommandAnswer> answer_now(CommandAnswer answer);
 // program's commands (they decode their arguments with CommandArgs of CallKind::operation),
 // under the family's rule, which decides access before an operation runs: local pages of the
 // windows granted in the configuration. An operation only does its work.
+//
+// Made with the shell's own operations (application information, the caller's window, log
+// records), it joins every page `host` makes from then on (window.__TRAVALTO_SHELL__). Its owner
+// makes it while the application is built, before the first window, and frees it before the
+// host. Main thread.
 class PageOperations {
 public:
     static constexpr std::string_view family = "operation";
 
-    explicit PageOperations(Shell& shell);
+    PageOperations(Shell& shell, WebHost& host);
+    PageOperations(const PageOperations&) = delete;
+    PageOperations& operator=(const PageOperations&) = delete;
 
     void add(std::string name, CommandHandler operation);
     std::vector<std::string> names() const;
@@ -44,10 +52,5 @@ private:
     Shell& shell_;
     QList<PageScript> page_scripts_;
 };
-
-// The shell's table, created with the shell's own operations (application
-// information, the caller's window, log records) on first use, when it also
-// joins every page made from then on (window.__TRAVALTO_SHELL__). Main thread.
-PageOperations& page_operations(Shell& shell);
 
 } // namespace travalto

@@ -124,11 +124,11 @@ void save(QWebEngineDownloadRequest* download) {
 // CRM origin and the user started it, or when it is the first in a minute that no one started.
 class CrmDownloads : public QObject {
 public:
-    explicit CrmDownloads(Shell& shell)
-        : QObject(&shell)
-        , clock_(shell.clock())
-        , server_origin_(crm_origin(shell)) {
-        connect(web_host(shell).profile(), &QWebEngineProfile::downloadRequested, this,
+    explicit CrmDownloads(WebHost& host)
+        : QObject(&host.shell())
+        , clock_(host.shell().clock())
+        , server_origin_(crm_origin(host.shell())) {
+        connect(host.profile(), &QWebEngineProfile::downloadRequested, this,
                 [this](QWebEngineDownloadRequest* download) {
                     if (allowed(*download)) {
                         refusals_told_ = false;
@@ -186,8 +186,8 @@ private:
 
 } // namespace
 
-void save_crm_downloads(Shell& shell) {
-    new CrmDownloads(shell);
+void save_crm_downloads(WebHost& host) {
+    new CrmDownloads(host);
 }
 
 } // namespace travalto

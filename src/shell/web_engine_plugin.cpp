@@ -35,6 +35,10 @@ WindowSpec main_window_spec(const AppConfig& config) {
     return spec;
 }
 
+WebEnginePlugin::WebEnginePlugin() = default;
+
+WebEnginePlugin::~WebEnginePlugin() = default;
+
 void WebEnginePlugin::prepare(const AppConfig& config) {
     refused_switches_ = install_engine_switches(config.browser_args);
     register_asset_scheme();
@@ -65,10 +69,10 @@ Result<void> WebEnginePlugin::initialize(Shell& shell) {
          .too_large = QStringLiteral("invalid args for command `%1`: arguments exceed %2 bytes"),
          .not_json = QStringLiteral("invalid args for command `%1`: not valid JSON"),
          .handlers = {}});
-    shell.manage(std::make_shared<WebHost>(shell));
-    save_crm_downloads(shell);
-    shell.set_main_window_opener([](Shell& owner) -> Result<QWidget*> {
-        auto created = web_host(owner).create_window(main_window_spec(owner.config()));
+    host_ = std::make_unique<WebHost>(shell);
+    save_crm_downloads(*host_);
+    shell.set_main_window_opener([&host = *host_](Shell& owner) -> Result<QWidget*> {
+        auto created = host.create_window(main_window_spec(owner.config()));
         if (!created) {
             return fail(created.error());
         }

@@ -27,7 +27,7 @@ WebHost::WebHost(Shell& shell)
     profile_->installUrlSchemeHandler(asset_scheme, new AssetSchemeHandler(shell.assets(), this));
 }
 
-// The shell deletes its windows, and with them their pages, before its state.
+// The application deletes its windows, and with them their pages, before its plug-ins.
 WebHost::~WebHost() = default;
 
 QString WebHost::local_origin() {
@@ -45,7 +45,7 @@ Result<WebWindow*> WebHost::create_window(const WindowSpec& spec, WebPage* page)
         }
         return free.failure();
     }
-    auto* created = new WebWindow(shell_, spec, page);
+    auto* created = new WebWindow(*this, spec, page);
     shell_.add_window(spec.label, created);
     connect(created, &WebWindow::closing, this,
             [this, label = spec.label, created] { shell_.window_closing(label, created); });
@@ -57,10 +57,6 @@ Result<WebWindow*> WebHost::create_window(const WindowSpec& spec, WebPage* page)
         }
     }
     return created;
-}
-
-WebHost& web_host(const Shell& shell) {
-    return *shell.state<WebHost>();
 }
 
 } // namespace travalto

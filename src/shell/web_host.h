@@ -28,14 +28,16 @@ struct PageExtension {
 };
 
 // The web engine's side of the application: the profile every page uses, the web windows
-// (registered with the shell by label) and what every page carries. The shell holds it as
-// state, made by the web engine plug-in.
+// (registered with the shell by label) and what every page carries. Made and owned by the web
+// engine's plug-in, which frees it after every window and page is gone; features get it by
+// reference.
 class WebHost : public QObject {
     Q_OBJECT
 public:
     explicit WebHost(Shell& shell);
     ~WebHost() override;
 
+    Shell& shell() const { return shell_; }
     QWebEngineProfile* profile() const { return profile_; }
 
     // The origin of the program's own embedded pages.
@@ -60,8 +62,5 @@ private:
     QWebEngineProfile* profile_ = nullptr;
     std::vector<PageExtension> page_extensions_;
 };
-
-// The shell's web host.
-WebHost& web_host(const Shell& shell);
 
 } // namespace travalto

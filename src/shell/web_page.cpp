@@ -36,25 +36,25 @@ QWebEngineScript make_bridge_script(const QList<ExtensionScript>& extensions,
 
 } // namespace
 
-WebPage::WebPage(Shell& shell, QObject* parent)
-    : QWebEnginePage(web_host(shell).profile(), parent)
-    , shell_(shell)
-    , server_origin_(crm_origin(shell)) {
+WebPage::WebPage(WebHost& host, QObject* parent)
+    : QWebEnginePage(host.profile(), parent)
+    , shell_(host.shell())
+    , server_origin_(crm_origin(shell_)) {
     auto* channel = new QWebChannel(this);
-    bridge_ = new Bridge(shell, this);
+    bridge_ = new Bridge(shell_, this);
     channel->registerObject(QStringLiteral("travalto_bridge"), bridge_);
     QList<ExtensionScript> extensions;
-    for (const PageExtension& extension : web_host(shell).page_extensions()) {
+    for (const PageExtension& extension : host.page_extensions()) {
         for (const PageScript& script : extension.scripts()) {
             extensions.append({extension.family, script});
         }
     }
     setWebChannel(channel);
-    scripts().insert(make_bridge_script(extensions, bridge_origins(shell)));
+    scripts().insert(make_bridge_script(extensions, bridge_origins(shell_)));
     apply_permission_policy(*this, server_origin_);
-    grant_clipboard_by_origin(*this, server_origin_, watch_user_acts(*this, shell.clock()));
+    grant_clipboard_by_origin(*this, server_origin_, watch_user_acts(*this, shell_.clock()));
     answer_sign_in_requests(*this, server_origin_);
-    open_links_elsewhere(*this, shell);
+    open_links_elsewhere(*this, shell_);
 }
 
 void WebPage::attach_to(WebWindow& window) {

@@ -7,6 +7,7 @@ namespace travalto {
 
 class Bridge;
 class Shell;
+class WebHost;
 class WebWindow;
 
 // A page of the program's windows, made with its window or ahead of it: the command bridge on
@@ -16,7 +17,7 @@ class WebWindow;
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    explicit WebPage(Shell& shell, QObject* parent = nullptr);
+    explicit WebPage(WebHost& host, QObject* parent = nullptr);
 
     // The window that shows this page from now on; calls are judged by its label.
     void attach_to(WebWindow& window);

@@ -9,6 +9,7 @@
 #include "shell/page_keys.h"
 #include "shell/page_recovery.h"
 #include "shell/printing.h"
+#include "shell/web_host.h"
 #include "shell/web_page.h"
 
 #include <QCloseEvent>
@@ -38,7 +39,7 @@ Qt::WindowFlags flags_for(const WindowSpec& spec) {
 
 } // namespace
 
-WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
+WebWindow::WebWindow(WebHost& host, const WindowSpec& spec, WebPage* page)
     : label_(spec.label)
     , origins_(spec.origins)
     , skip_taskbar_(spec.skip_taskbar) {
@@ -50,7 +51,7 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
     }
 
     if (!page) {
-        page = new WebPage(shell);
+        page = new WebPage(host);
     }
     page->attach_to(*this);
     if (spec.transparent) {
@@ -58,6 +59,7 @@ WebWindow::WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page)
         page->setBackgroundColor(Qt::transparent);
     }
     setPage(page);
+    Shell& shell = host.shell();
     recover_page_failures(*this, shell);
     print_on_request(*this);
     keep_page_awake_when_minimised(*this);

@@ -12,7 +12,7 @@
 
 namespace travalto {
 
-class Shell;
+class WebHost;
 class WebPage;
 
 // What a window is made with. Sizes and positions are logical pixels.
@@ -45,7 +45,7 @@ class WebWindow : public QWebEngineView {
 public:
     // Shows `page`, made ahead of the window, or a new page when none is given, and loads the
     // spec's address in it. The window owns the page.
-    WebWindow(Shell& shell, const WindowSpec& spec, WebPage* page = nullptr);
+    WebWindow(WebHost& host, const WindowSpec& spec, WebPage* page = nullptr);
 
     const QString& label() const { return label_; }
     const QStringList& origins() const { return origins_; }

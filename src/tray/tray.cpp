@@ -12,25 +12,11 @@
 
 namespace travalto {
 
-namespace {
-
-std::shared_ptr<TrayRegistry> registry_of(Shell& shell) {
-    auto registry = shell.state<TrayRegistry>();
-    if (!registry) {
-        registry = std::make_shared<TrayRegistry>();
-        shell.manage(registry);
-    }
-    return registry;
-}
-
-} // namespace
-
-Result<void> build_tray(Shell& shell, TrayActions actions) {
+Result<void> build_tray(Shell& shell, TrayRegistry& registry, TrayActions actions) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return fail("tray icon `main-tray`: no widget application is running");
     }
-    const auto registry = registry_of(shell);
-    if (registry->icon(main_tray_id)) {
+    if (registry.icon(main_tray_id)) {
         return fail("a tray icon with id `main-tray` already exists");
     }
 
@@ -45,24 +31,23 @@ Result<void> build_tray(Shell& shell, TrayActions actions) {
                          }
                      });
     QSystemTrayIcon* shown = icon.get();
-    registry->add(main_tray_id, std::move(icon), std::move(menu),
-                  [&shell, actions = std::move(actions)](const QString& id) {
-                      handle_tray_menu_event(shell, actions, id);
-                  });
+    registry.add(main_tray_id, std::move(icon), std::move(menu),
+                 [&shell, actions = std::move(actions)](const QString& id) {
+                     handle_tray_menu_event(shell, actions, id);
+                 });
     shown->show();
     use_tray_icon_for_toasts(shown);
     return {};
 }
 
-void rebuild_tray_menu(Shell& shell, const std::string& version) {
-    const auto registry = shell.state<TrayRegistry>();
-    QSystemTrayIcon* icon = registry ? registry->icon(main_tray_id) : nullptr;
+void rebuild_tray_menu(TrayRegistry& registry, const std::string& version) {
+    QSystemTrayIcon* icon = registry.icon(main_tray_id);
     if (!icon) {
         return;
     }
     const QString staged = QString::fromStdString(version);
     icon->setToolTip(QStringLiteral("Travalto — mise à jour v%1 prête").arg(staged));
-    registry->replace_menu(main_tray_id, make_tray_menu(update_menu_entries(staged)));
+    registry.replace_menu(main_tray_id, make_tray_menu(update_menu_entries(staged)));
 }
 
 } // namespace travalto

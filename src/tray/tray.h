@@ -8,6 +8,7 @@
 namespace travalto {
 
 class Shell;
+class TrayRegistry;
 
 inline constexpr const char* main_tray_id = "main-tray";
 
@@ -19,12 +20,12 @@ struct TrayActions {
 };
 
 // Creates the program's tray icon `main-tray` with its initial menu and
-// registers it in the shell's managed state. Where no tray exists yet the
+// registers it in `registry`, which owns it. Where no tray exists yet the
 // icon is still created; the platform shows it once a tray appears.
-Result<void> build_tray(Shell& shell, TrayActions actions);
+Result<void> build_tray(Shell& shell, TrayRegistry& registry, TrayActions actions);
 
 // Switches `main-tray` to the update menu for a staged version and announces
 // it in the tooltip. Does nothing when the icon does not exist.
-void rebuild_tray_menu(Shell& shell, const std::string& version);
+void rebuild_tray_menu(TrayRegistry& registry, const std::string& version);
 
 } // namespace travalto

@@ -12,8 +12,8 @@ class QSystemTrayIcon;
 
 namespace travalto {
 
-// The program's tray icons by identifier, with the menu each one shows. Held
-// as managed state of the shell, which therefore owns icons and menus.
+// The program's tray icons by identifier, with the menu each one shows, which it owns. Its
+// owner frees it before the Qt application.
 class TrayRegistry {
 public:
     using MenuHandler = std::function<void(const QString& id)>;

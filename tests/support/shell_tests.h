@@ -7,16 +7,25 @@
 
 #include <functional>
 
+namespace travalto {
+class PageOperations;
+class SpareCallPage;
+class TrayRegistry;
+class WebHost;
+} // namespace travalto
+
 namespace travalto::test {
 
 // What an in-process test program builds before its tests run.
 struct ShellTestSetup {
     AppContext context;
+    // The call windows' commands join them, as the program's front end adds them.
     CommandTable commands;
-    // Run while the application is built, right after the web engine's plug-in, as the program's
-    // own steps are: the page operations that the tests need, say.
-    std::function<void(Shell&)> initialize;
-    // Anything more for the builder, such as state the shell manages.
+    // When set, the page operations exist, made while the application is built right after the
+    // web engine's plug-in as the program's front end makes them (with the shell's own
+    // operations), and this adds the families that the tests need.
+    std::function<void(PageOperations&)> page_operations;
+    // Anything more for the builder, such as a plug-in of the test's own.
     std::function<void(AppBuilder&)> configure;
     // Opens the program's main window on the sign-in page before the tests, as the program does.
     bool main_window = false;
@@ -34,8 +43,16 @@ struct ShellTestSetup {
 // program with status 2.
 int run_shell_tests(int argc, char** argv, ShellTestSetup setup);
 
-// The application that run_shell_tests() built, for the tests.
+// The application that run_shell_tests() built, for the tests, and the parts it shares, owned
+// as the program owns its own: made while it is built, freed once its windows are gone.
 Application& app();
 Shell& shell();
+WebHost& web_host();
+// Only where the setup asked for them.
+PageOperations& page_operations();
+// Keeps no page until a test calls keep().
+SpareCallPage& spare_call_page();
+// The tray a test builds (tray/tray.h), empty until then.
+TrayRegistry& tray_registry();
 
 } // namespace travalto::test

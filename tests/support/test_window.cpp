@@ -15,7 +15,7 @@ QUrl local_page(const QString& path) {
 }
 
 WebWindow& test_window(const QUrl& url, QSize inner_size, const QString& label) {
-    if (WebWindow* existing = web_host(shell()).window(label)) {
+    if (WebWindow* existing = web_host().window(label)) {
         return *existing;
     }
     WindowSpec spec;
@@ -25,7 +25,7 @@ WebWindow& test_window(const QUrl& url, QSize inner_size, const QString& label) 
     spec.inner_size = inner_size;
     // Tests may show any page here, the opaque origin of data: included.
     spec.origins = {WebHost::local_origin(), crm_origin(shell()), url_origin(url)};
-    auto created = web_host(shell()).create_window(spec);
+    auto created = web_host().create_window(spec);
     EXPECT_TRUE(created) << created.error();
     EXPECT_TRUE(wait_loaded((*created)->page()));
     return **created;

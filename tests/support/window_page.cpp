@@ -16,7 +16,7 @@
 namespace travalto::test {
 
 QWebEnginePage* show_in(const QString& label, const QString& url, QStringList origins) {
-    WebWindow* window = web_host(shell()).window(label);
+    WebWindow* window = web_host().window(label);
     QWebEnginePage* page = nullptr;
     std::unique_ptr<QSignalSpy> loaded;
     if (window) {
@@ -34,7 +34,7 @@ QWebEnginePage* show_in(const QString& label, const QString& url, QStringList or
         spec.origins = origins.isEmpty() ? QStringList{WebHost::local_origin(), crm_origin(shell()),
                                                        url_origin(QUrl(url))}
                                          : std::move(origins);
-        auto created = web_host(shell()).create_window(spec);
+        auto created = web_host().create_window(spec);
         EXPECT_TRUE(created);
         page = (*created)->page();
         loaded = std::make_unique<QSignalSpy>(page, &QWebEnginePage::loadFinished);

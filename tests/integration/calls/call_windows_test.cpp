@@ -1,7 +1,6 @@
 // Call windows opened through the real bridge from a page, checked as the X
 // server and the window manager see them.
 #include "app/program_commands.h"
-#include "calls/call_commands.h"
 #include "core/main_window.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
@@ -21,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <string_view>
 
 namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 test::ManualClock* clock = nullptr;
 
 // The program's own records, "LEVEL text".
@@ -60,8 +61,8 @@ void close_call_windows() {
     invoke(QStringLiteral("close_incoming_call"));
     invoke(QStringLiteral("close_call_mini"));
     test::wait_until([] {
-        return !web_host(shell()).window(QStringLiteral("incoming-call")) &&
-               !web_host(shell()).window(QStringLiteral("call-mini"));
+        return !web_host().window(QStringLiteral("incoming-call")) &&
+               !web_host().window(QStringLiteral("call-mini"));
     });
 }
 
@@ -140,7 +141,7 @@ TEST_F(CallWindows, EveryWindowHasExactlyItsOwnTitle) {
                    {"incoming-call", "Appel entrant — Travalto"},
                    {"call-mini", "Appel en cours"}};
     for (const auto& w : windows) {
-        WebWindow* window = web_host(shell()).window(QLatin1String(w.label));
+        WebWindow* window = web_host().window(QLatin1String(w.label));
         ASSERT_NE(window, nullptr) << w.label;
         const QString id = QString::number(window->winId());
         const QString title = QString::fromUtf8(w.title);
@@ -172,7 +173,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
         ASSERT_TRUE(
             invoke(QLatin1String(k.show), QStringLiteral("{roomId: 'r', callerName: 'Premier'}"))
                 .fulfilled);
-        QPointer<WebWindow> first = web_host(shell()).window(label);
+        QPointer<WebWindow> first = web_host().window(label);
         ASSERT_FALSE(first.isNull());
 
         test::LogCapture::clear();
@@ -185,7 +186,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
         ASSERT_TRUE(both.fulfilled) << both.value.toString().toStdString();
         EXPECT_FALSE(logged().contains(QStringLiteral("INFO   → existait déjà, re-focusée")));
         ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
-        WebWindow* second = web_host(shell()).window(label);
+        WebWindow* second = web_host().window(label);
         ASSERT_NE(second, nullptr);
         EXPECT_TRUE(
             second->page()->requestedUrl().toString().contains(QLatin1String("name=Second")));
@@ -198,7 +199,7 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
             return [await shown, await closed];)")
                                               .arg(QLatin1String(k.show), QLatin1String(k.close)));
         ASSERT_TRUE(reversed.fulfilled) << reversed.value.toString().toStdString();
-        EXPECT_EQ(web_host(shell()).window(label), nullptr);
+        EXPECT_EQ(web_host().window(label), nullptr);
         EXPECT_TRUE(test::wait_until([&] {
             return test::find_windows(QStringLiteral("^%1$").arg(QString::fromUtf8(k.title)))
                 .isEmpty();
@@ -210,12 +211,13 @@ TEST_F(CallWindows, CloseAndShowInOnePageTaskActInTheirOrder) {
 // it and a show from the CRM is handled before the window's deferred delete.
 TEST_F(CallWindows, AShowRightAfterACloseOpensAFreshWindow) {
     const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
+    const auto command = [](std::string_view name) { return *shell().command_table().find(name); };
     const struct {
         CommandHandler show;
         CommandHandler close;
         const char* label;
-    } kinds[] = {{show_incoming_call, close_incoming_call, "incoming-call"},
-                 {show_call_mini, close_call_mini, "call-mini"}};
+    } kinds[] = {{command("show_incoming_call"), command("close_incoming_call"), "incoming-call"},
+                 {command("show_call_mini"), command("close_call_mini"), "call-mini"}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.label);
         const QString label = QLatin1String(k.label);
@@ -224,14 +226,14 @@ TEST_F(CallWindows, AShowRightAfterACloseOpensAFreshWindow) {
                                : QStringLiteral("show_incoming_call"),
                            QStringLiteral("{roomId: 'r', callerName: 'Premier'}"))
                         .fulfilled);
-        QPointer<WebWindow> first = web_host(shell()).window(label);
+        QPointer<WebWindow> first = web_host().window(label);
         ASSERT_FALSE(first.isNull());
 
         k.close(shell(), caller, nlohmann::json::object());
         k.show(shell(), caller, {{"roomId", "r"}, {"callerName", "Second"}});
-        EXPECT_NE(web_host(shell()).window(label), first.data());
+        EXPECT_NE(web_host().window(label), first.data());
         ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
-        WebWindow* second = web_host(shell()).window(label);
+        WebWindow* second = web_host().window(label);
         ASSERT_NE(second, nullptr);
         EXPECT_TRUE(second->isVisible());
         EXPECT_TRUE(
@@ -245,11 +247,11 @@ TEST_F(CallWindows, ARevealDuringTheMainWindowsCloseDoesNotShowIt) {
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
-    QPointer<WebWindow> main = web_host(shell()).window(QStringLiteral("main"));
+    QPointer<WebWindow> main = web_host().window(QStringLiteral("main"));
     ASSERT_FALSE(main.isNull());
     main->close();
     reveal_main_window(shell());
-    EXPECT_EQ(web_host(shell()).window(QStringLiteral("main")), nullptr);
+    EXPECT_EQ(web_host().window(QStringLiteral("main")), nullptr);
     ASSERT_FALSE(main.isNull()); // its delete is still to come
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(test::wait_until([&] { return main.isNull(); }));
@@ -286,11 +288,10 @@ TEST_F(CallWindows, PlacementOfTheIncomingCallWindowTopRight) {
                                    .arg(qRound(320 * scale()))
                                    .arg(qRound(440 * scale()))));
     EXPECT_TRUE(test::wait_until([] {
-        return QApplication::activeWindow() ==
-               web_host(shell()).window(QStringLiteral("incoming-call"));
+        return QApplication::activeWindow() == web_host().window(QStringLiteral("incoming-call"));
     }));
 
-    WebWindow* window = web_host(shell()).window(QStringLiteral("incoming-call"));
+    WebWindow* window = web_host().window(QStringLiteral("incoming-call"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->page()->requestedUrl().toString(QUrl::FullyEncoded),
               QStringLiteral("https://127.0.0.1:9/travalto/floating-incoming.html?room=salle-42"
@@ -314,8 +315,8 @@ TEST_F(CallWindows, PlacementOfTheMiniWindowBottomRightWithoutFocus) {
     expect_floating_state(id);
     // Had the window manager given it the focus, Qt would know it by now.
     ASSERT_TRUE(test::window_manager_sync());
-    EXPECT_NE(QApplication::activeWindow(), web_host(shell()).window(QStringLiteral("call-mini")));
-    EXPECT_EQ(web_host(shell())
+    EXPECT_NE(QApplication::activeWindow(), web_host().window(QStringLiteral("call-mini")));
+    EXPECT_EQ(web_host()
                   .window(QStringLiteral("call-mini"))
                   ->page()
                   ->requestedUrl()
@@ -329,7 +330,7 @@ TEST_F(CallWindows, TheMiniWindowsCallStartsNowByTheShellsClockUnlessGiven) {
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"));
     ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
     // The test's clock stands still at 2026-12-15 09:00:00 UTC.
-    EXPECT_EQ(web_host(shell())
+    EXPECT_EQ(web_host()
                   .window(QStringLiteral("call-mini"))
                   ->page()
                   ->requestedUrl()
@@ -344,7 +345,7 @@ TEST_F(CallWindows, ClockJumpsKeepTheOpenCallsStartAndGiveTheNextOneTheNewTime) 
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
-    WebWindow* open = web_host(shell()).window(QStringLiteral("call-mini"));
+    WebWindow* open = web_host().window(QStringLiteral("call-mini"));
     ASSERT_NE(open, nullptr);
     const QUrl started = open->page()->requestedUrl();
     EXPECT_TRUE(started.query().contains(QLatin1String("started=1797325200000")));
@@ -358,13 +359,12 @@ TEST_F(CallWindows, ClockJumpsKeepTheOpenCallsStartAndGiveTheNextOneTheNewTime) 
         invoke(QStringLiteral("close_incoming_call"));
     }
     invoke(QStringLiteral("close_call_mini"));
-    ASSERT_TRUE(
-        test::wait_until([] { return !web_host(shell()).window(QStringLiteral("call-mini")); }));
+    ASSERT_TRUE(test::wait_until([] { return !web_host().window(QStringLiteral("call-mini")); }));
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
     // A day forward from 09:00:00 UTC: 2026-12-16 09:00:00 UTC.
-    EXPECT_TRUE(web_host(shell())
+    EXPECT_TRUE(web_host()
                     .window(QStringLiteral("call-mini"))
                     ->page()
                     ->requestedUrl()
@@ -377,13 +377,13 @@ TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
     ASSERT_TRUE(invoke(QStringLiteral("show_incoming_call"),
                        QStringLiteral("{roomId: 'a', callerName: 'Premier', callerSub: ''}"))
                     .fulfilled);
-    WebWindow* first = web_host(shell()).window(QStringLiteral("incoming-call"));
+    WebWindow* first = web_host().window(QStringLiteral("incoming-call"));
     ASSERT_NE(first, nullptr);
     const QUrl first_url = first->page()->requestedUrl();
     EXPECT_TRUE(first_url.toString(QUrl::FullyEncoded).contains(QLatin1String("&sub=&avatar=")));
 
     first->showMinimized();
-    web_host(shell()).window(QStringLiteral("main"))->activateWindow();
+    web_host().window(QStringLiteral("main"))->activateWindow();
     const auto again = invoke(QStringLiteral("show_incoming_call"),
                               QStringLiteral("{roomId: 'b', callerName: 'Second'}"));
     ASSERT_TRUE(again.fulfilled);
@@ -391,7 +391,7 @@ TEST_F(CallWindows, ASecondShowRefocusesAndKeepsTheFirstCall) {
     EXPECT_EQ(logged().mid(logged().size() - 2),
               QStringList({QStringLiteral("INFO show_incoming_call : Second (b)"),
                            QStringLiteral("INFO   → existait déjà, re-focusée")}));
-    EXPECT_EQ(web_host(shell()).window(QStringLiteral("incoming-call")), first);
+    EXPECT_EQ(web_host().window(QStringLiteral("incoming-call")), first);
     EXPECT_EQ(first->page()->requestedUrl(), first_url);
     EXPECT_TRUE(test::wait_until([&] { return !first->isMinimized() && first->isVisible(); }));
 }
@@ -443,8 +443,8 @@ TEST_F(CallWindows, ArgumentErrorsReachThePageAndOpenNothing) {
     // A command that goes through after them: whatever the refused ones set off ran before it.
     ASSERT_TRUE(invoke(QStringLiteral("app_version")).fulfilled);
     EXPECT_TRUE(logged().isEmpty()) << logged().join('|').toStdString();
-    EXPECT_EQ(web_host(shell()).window(QStringLiteral("incoming-call")), nullptr);
-    EXPECT_EQ(web_host(shell()).window(QStringLiteral("call-mini")), nullptr);
+    EXPECT_EQ(web_host().window(QStringLiteral("incoming-call")), nullptr);
+    EXPECT_EQ(web_host().window(QStringLiteral("call-mini")), nullptr);
 }
 
 TEST_F(CallWindows, TwoOverlappingShowsOpenOneWindow) {
@@ -453,7 +453,7 @@ TEST_F(CallWindows, TwoOverlappingShowsOpenOneWindow) {
             .then(v => 'ok:' + v, e => 'err:' + e);
         return (await Promise.all([show('a'), show('b')])).join('|');)"));
     EXPECT_EQ(answer.value.toString(), QStringLiteral("ok:null|ok:null"));
-    EXPECT_TRUE(web_host(shell())
+    EXPECT_TRUE(web_host()
                     .window(QStringLiteral("call-mini"))
                     ->page()
                     ->requestedUrl()
@@ -466,14 +466,14 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
     ASSERT_TRUE(
         invoke(QStringLiteral("show_call_mini"), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
             .fulfilled);
-    WebWindow* main = web_host(shell()).window(QStringLiteral("main"));
+    WebWindow* main = web_host().window(QStringLiteral("main"));
     bool mini_alone = false;
     // Two turns of the loop after the main window is gone: an exit that its closing asked for
     // at once, or queued for the next turn, ends the loop before this step runs (events queued
     // during a turn wait for the next one).
     const auto check_mini_alone = [&] {
-        WebWindow* mini = web_host(shell()).window(QStringLiteral("call-mini"));
-        mini_alone = !web_host(shell()).window(QStringLiteral("main")) && mini;
+        WebWindow* mini = web_host().window(QStringLiteral("call-mini"));
+        mini_alone = !web_host().window(QStringLiteral("main")) && mini;
         if (mini) {
             mini->close();
         }

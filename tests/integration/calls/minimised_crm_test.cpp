@@ -52,11 +52,12 @@ int least_firings() {
 }
 
 using test::shell;
+using test::web_host;
 
 test::DemoServer* server = nullptr;
 
 WebWindow& main_window() {
-    return *web_host(shell()).window(QStringLiteral("main"));
+    return *web_host().window(QStringLiteral("main"));
 }
 
 QString main_window_id() {
@@ -172,7 +173,7 @@ protected:
         main_window().reveal();
         test::window_manager_sync();
         test::wait_until([] { return !main_window().isMinimized(); });
-        if (WebWindow* call = web_host(shell()).window(QStringLiteral("incoming-call"))) {
+        if (WebWindow* call = web_host().window(QStringLiteral("incoming-call"))) {
             call->close();
         }
     }
@@ -239,8 +240,8 @@ int main(int argc, char** argv) {
         travalto::server = &server;
         travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
         setup.commands = travalto::program_commands();
-        setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
-            travalto::keep_spare_call_page(app.shell());
+        setup.prepare = [](travalto::Application&) -> travalto::Result<void> {
+            travalto::test::spare_call_page().keep();
             return {};
         };
         return travalto::test::run_shell_tests(argc, argv, std::move(setup));

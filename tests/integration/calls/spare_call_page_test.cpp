@@ -2,7 +2,6 @@
 // CRM, taken by the call windows that the CRM opens through the bridge, made again after use or
 // when its page process dies, dropped on the sign-in page, and never in the way of the end.
 #include "app/program_commands.h"
-#include "calls/call_commands.h"
 #include "calls/spare_call_page.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
@@ -28,6 +27,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 
 test::DemoServer* server = nullptr;
 
@@ -37,15 +37,15 @@ QStringList logged() {
 }
 
 SpareCallPage& spare() {
-    return *shell().state<SpareCallPage>();
+    return test::spare_call_page();
 }
 
 // The main window's page; the main window is made again on the sign-in page if it was closed.
 QWebEnginePage* main_page() {
-    if (WebWindow* existing = web_host(shell()).window(QStringLiteral("main"))) {
+    if (WebWindow* existing = web_host().window(QStringLiteral("main"))) {
         return existing->page();
     }
-    auto created = web_host(shell()).create_window(main_window_spec(shell().config()));
+    auto created = web_host().create_window(main_window_spec(shell().config()));
     EXPECT_TRUE(created) << created.error();
     return (*created)->page();
 }
@@ -119,7 +119,7 @@ protected:
     void SetUp() override { server->reset(); }
     void TearDown() override {
         for (const char* label : {incoming.label, mini.label}) {
-            if (WebWindow* window = web_host(shell()).window(QLatin1String(label))) {
+            if (WebWindow* window = web_host().window(QLatin1String(label))) {
                 window->close();
             }
         }
@@ -160,7 +160,7 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
                              .arg(QLatin1String(kind->show), QString::fromUtf8(kind->args)));
         ASSERT_TRUE(answer.fulfilled) << answer.value.toString().toStdString();
         EXPECT_TRUE(answer.value.isNull());
-        QPointer<WebWindow> window = web_host(shell()).window(label);
+        QPointer<WebWindow> window = web_host().window(label);
         ASSERT_FALSE(window.isNull());
         EXPECT_EQ(window->page()->renderProcessPid(), spare_pid);
         EXPECT_EQ(logged(), kind->lines);
@@ -189,7 +189,7 @@ TEST_F(SparePage, ACallWindowTakesTheSpareAndTheNextOneFollowsItsLoad) {
         window->page()->runJavaScript(
             QStringLiteral("document.getElementById('%1').click();").arg(kind->close_button));
         EXPECT_TRUE(test::wait_until([&] { return window.isNull(); }));
-        EXPECT_EQ(web_host(shell()).window(label), nullptr);
+        EXPECT_EQ(web_host().window(label), nullptr);
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(SparePage, TheNextSpareWaitsUntilTheCallPageHasLoaded) {
     bool readied_while_loading = false;
     QObject watching;
     QObject::connect(&spare(), &SpareCallPage::readied, &watching, [&] {
-        const WebWindow* window = web_host(shell()).window(QLatin1String(incoming.label));
+        const WebWindow* window = web_host().window(QLatin1String(incoming.label));
         readied_while_loading = !window || window->page()->isLoading();
     });
     const auto answer = test::eval_async(
@@ -240,8 +240,9 @@ TEST_F(SparePage, LeavingTheCrmDropsTheSpareAndComingBackMakesAnother) {
 
     // A call window opened meanwhile makes its own page.
     const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
-    show_call_mini(shell(), caller, {{"roomId", "r"}, {"callerName", "n"}});
-    WebWindow* window = web_host(shell()).window(QLatin1String(mini.label));
+    (*shell().command_table().find("show_call_mini"))(shell(), caller,
+                                                      {{"roomId", "r"}, {"callerName", "n"}});
+    WebWindow* window = web_host().window(QLatin1String(mini.label));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(test::wait_loaded(window->page()));
     EXPECT_EQ(spare().renderer_pid(), 0);
@@ -255,15 +256,16 @@ TEST_F(SparePage, LeavingTheCrmDropsTheSpareAndComingBackMakesAnother) {
 TEST_F(SparePage, AMainWindowMadeAgainGetsASpareOnceItShowsTheCrm) {
     ASSERT_TRUE(crm_with_spare());
     const CommandCaller caller{.window_label = "main", .page_url = "", .name = "", .window = {}};
-    show_call_mini(shell(), caller, {{"roomId", "r"}, {"callerName", "n"}});
-    ASSERT_NE(web_host(shell()).window(QLatin1String(mini.label)), nullptr);
-    QPointer<WebWindow> first = web_host(shell()).window(QStringLiteral("main"));
+    (*shell().command_table().find("show_call_mini"))(shell(), caller,
+                                                      {{"roomId", "r"}, {"callerName", "n"}});
+    ASSERT_NE(web_host().window(QLatin1String(mini.label)), nullptr);
+    QPointer<WebWindow> first = web_host().window(QStringLiteral("main"));
     first->close();
     EXPECT_FALSE(spare().ready());
     EXPECT_EQ(spare().renderer_pid(), 0);
     ASSERT_TRUE(test::wait_until([&] { return first.isNull(); }));
 
-    ASSERT_TRUE(web_host(shell()).create_window(main_window_spec(shell().config())));
+    ASSERT_TRUE(web_host().create_window(main_window_spec(shell().config())));
     ASSERT_TRUE(crm_with_spare());
     EXPECT_TRUE(renderer_running(spare().renderer_pid()));
 }
@@ -271,7 +273,7 @@ TEST_F(SparePage, AMainWindowMadeAgainGetsASpareOnceItShowsTheCrm) {
 // Ends the event loop: a CTest entry of its own.
 TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramWhileASpareIsReady) {
     ASSERT_TRUE(crm_with_spare());
-    WebWindow* main = web_host(shell()).window(QStringLiteral("main"));
+    WebWindow* main = web_host().window(QStringLiteral("main"));
     QTimer::singleShot(0, main, [main] { main->close(); });
     QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
@@ -294,8 +296,8 @@ int main(int argc, char** argv) {
         travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
         setup.commands = travalto::program_commands();
         setup.commands.add("caller", travalto::caller_command);
-        setup.prepare = [](travalto::Application& app) -> travalto::Result<void> {
-            travalto::keep_spare_call_page(app.shell());
+        setup.prepare = [](travalto::Application&) -> travalto::Result<void> {
+            travalto::test::spare_call_page().keep();
             return {};
         };
         // Every page, the spare's included, must be gone before the web profile.

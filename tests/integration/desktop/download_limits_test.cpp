@@ -28,6 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::shell;
+using test::web_host;
 
 test::DemoServer* server = nullptr;
 test::ManualClock* manual_clock = nullptr;
@@ -75,8 +76,8 @@ protected:
     bool saved(const QString& name, const QString& data = {}) {
         std::optional<bool> accepted;
         QObject watching;
-        QObject::connect(web_host(shell()).profile(), &QWebEngineProfile::downloadRequested,
-                         &watching, [&](QWebEngineDownloadRequest* download) {
+        QObject::connect(web_host().profile(), &QWebEngineProfile::downloadRequested, &watching,
+                         [&](QWebEngineDownloadRequest* download) {
                              if (download->suggestedFileName() == name) {
                                  accepted = download->state() !=
                                             QWebEngineDownloadRequest::DownloadCancelled;

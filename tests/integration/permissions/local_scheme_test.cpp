@@ -396,9 +396,7 @@ int main(int argc, char** argv) {
                 "<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
         setup.context.assets.emplace(QStringLiteral("/pixel.png"), travalto::pixel);
         setup.commands = travalto::program_commands();
-        setup.initialize = [](travalto::Shell& shell) {
-            travalto::add_opener_operations(travalto::page_operations(shell));
-        };
+        setup.page_operations = travalto::add_opener_operations;
 
         travalto::test::ForeignSite foreign;
         setup.prepare = [&foreign](travalto::Application&) -> travalto::Result<void> {

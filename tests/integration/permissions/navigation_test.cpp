@@ -22,6 +22,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 
 test::DemoServer* crm_server = nullptr;
 // Moves only when a test says so: a click stays recent until then.
@@ -62,9 +63,9 @@ private:
 
 // A window on the CRM page, made with `spec` the first time.
 WebWindow& window_on_crm(const WindowSpec& spec) {
-    WebWindow* window = web_host(shell()).window(spec.label);
+    WebWindow* window = web_host().window(spec.label);
     if (!window) {
-        auto created = web_host(shell()).create_window(spec);
+        auto created = web_host().create_window(spec);
         EXPECT_TRUE(created) << created.error();
         window = *created;
     }
@@ -182,7 +183,7 @@ TEST(Navigation, ScriptSendsNoWindowToAnotherSite) {
         EXPECT_TRUE(handlers.urls.isEmpty()) << handlers.urls.value(0).toString().toStdString();
         handlers.urls.clear();
     }
-    web_host(shell()).window(QStringLiteral("call-mini"))->close();
+    web_host().window(QStringLiteral("call-mini"))->close();
 }
 
 TEST(Navigation, AClickedLinkElsewhereOpensWithTheSystemAndTheWindowStays) {

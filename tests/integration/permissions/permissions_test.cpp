@@ -48,6 +48,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 
 test::DemoServer* crm_server = nullptr;
 test::ForeignSite* site = nullptr;
@@ -193,7 +194,7 @@ TEST(PageAccess, OperationsByWindowAndOriginCommandsByOriginNoBridgeForAnotherOr
 
 TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
     // The page API above calls each registered operation exactly once.
-    std::vector<std::string> registered = page_operations(shell()).names();
+    std::vector<std::string> registered = test::page_operations().names();
 
     struct Case {
         const char* label;
@@ -208,7 +209,7 @@ TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QWebEnginePage* page = show_in(QString::fromLatin1(c.label), page_of(c.origin));
-        WebWindow* window = web_host(shell()).window(QString::fromLatin1(c.label));
+        WebWindow* window = web_host().window(QString::fromLatin1(c.label));
         const QSize size_before = window->size();
         take_records();
 
@@ -227,7 +228,7 @@ TEST(PageAccess, EveryOperationIsRefusedOutsideTheCapability) {
         // Nothing happened: the window is as it was, no dialog, no record. Whatever the calls
         // set off has reached Qt and the window manager by now.
         ASSERT_TRUE(test::window_manager_sync());
-        ASSERT_EQ(web_host(shell()).window(QString::fromLatin1(c.label)), window);
+        ASSERT_EQ(web_host().window(QString::fromLatin1(c.label)), window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->isMinimized());
         EXPECT_EQ(window->size(), size_before);
@@ -592,7 +593,7 @@ bool demands_attention(const QWidget& window) {
 // Minimises the main window, as a user leaving for another program; gives it back once the
 // window manager has done so.
 WebWindow* minimised_main_window() {
-    WebWindow* main_window = web_host(shell()).window(QStringLiteral("main"));
+    WebWindow* main_window = web_host().window(QStringLiteral("main"));
     main_window->showMinimized();
     EXPECT_TRUE(test::window_manager_sync());
     EXPECT_TRUE(test::wait_until([&] { return !main_window->isActiveWindow(); }));
@@ -713,7 +714,7 @@ TEST(Clipboard, TheCrmWritesAndReadsAfterAClickAnotherOriginCannotRead) {
     const QString read_refusal = QStringLiteral(R"(
         return await navigator.clipboard.readText().then((text) => 'lu ' + text,
             (e) => e.name === 'NotAllowedError' ? 'refused' : String(e));)");
-    WebWindow* main_window = web_host(shell()).window(QStringLiteral("main"));
+    WebWindow* main_window = web_host().window(QStringLiteral("main"));
     QApplication::clipboard()->setText(QStringLiteral("IBAN FR76 0000"));
     QWebEnginePage* crm = show_in(QStringLiteral("main"), page_of(Origin::server));
     // Without a click, no reading.
@@ -778,8 +779,8 @@ TEST(PageLog, WritesRecordsUnderThePageTarget) {
 TEST(WindowOperations, ActOnTheCallersOwnWindow) {
     show_in(QStringLiteral("main"), page_of(Origin::local));
     QWebEnginePage* page = show_in(QStringLiteral("call-mini"), page_of(Origin::local));
-    WebWindow* window = web_host(shell()).window(QStringLiteral("call-mini"));
-    WebWindow* main_window = web_host(shell()).window(QStringLiteral("main"));
+    WebWindow* window = web_host().window(QStringLiteral("call-mini"));
+    WebWindow* main_window = web_host().window(QStringLiteral("main"));
     const QSize main_size = main_window->size();
     auto run = [&](const QString& body) { return test::eval_async(page, body); };
 
@@ -814,9 +815,9 @@ TEST(WindowOperations, ActOnTheCallersOwnWindow) {
 
     // The page goes with its window: the answer is not awaited.
     page->runJavaScript(QStringLiteral("window.__TRAVALTO_SHELL__.window.close();"));
-    EXPECT_TRUE(test::wait_until(
-        [] { return web_host(shell()).window(QStringLiteral("call-mini")) == nullptr; }));
-    EXPECT_EQ(web_host(shell()).window(QStringLiteral("main")), main_window);
+    EXPECT_TRUE(
+        test::wait_until([] { return web_host().window(QStringLiteral("call-mini")) == nullptr; }));
+    EXPECT_EQ(web_host().window(QStringLiteral("main")), main_window);
 }
 
 // A page reads the keys of an answer in the order they have always come.
@@ -997,8 +998,7 @@ int main(int argc, char** argv) {
             QByteArray(
                 "<!doctype html><meta charset=utf-8><title>local</title><body><p>local</p>"));
         setup.commands = travalto::program_commands();
-        setup.initialize = [](travalto::Shell& shell) {
-            travalto::PageOperations& operations = travalto::page_operations(shell);
+        setup.page_operations = [](travalto::PageOperations& operations) {
             travalto::add_opener_operations(operations);
             travalto::add_dialog_operations(operations);
             travalto::add_notification_operations(operations);

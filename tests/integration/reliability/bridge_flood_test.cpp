@@ -57,7 +57,7 @@ void count_console_records(QtMsgType type, const QMessageLogContext& context,
 }
 
 QWebEnginePage* crm_page() {
-    WebWindow* main = web_host(test::shell()).window(QStringLiteral("main"));
+    WebWindow* main = test::web_host().window(QStringLiteral("main"));
     const QUrl crm(QString::fromStdString(server->origin()) + QStringLiteral("/travalto/"));
     if (main->page()->url() != crm) {
         main->page()->load(crm);
@@ -314,7 +314,7 @@ TEST(CallWindowLoop, AThousandOpeningsAndClosingsEndAsTheLastCallsSay) {
     EXPECT_EQ(done.toString(), QStringLiteral("4000 settled, refused: []"));
 
     for (const char* label : {"incoming-call", "call-mini"}) {
-        WebWindow* window = web_host(test::shell()).window(QString::fromLatin1(label));
+        WebWindow* window = test::web_host().window(QString::fromLatin1(label));
         ASSERT_NE(window, nullptr) << label;
         EXPECT_TRUE(test::wait_until([&] {
             return window->page()->url().query().startsWith(QStringLiteral("room=fin&"));
@@ -327,8 +327,8 @@ TEST(CallWindowLoop, AThousandOpeningsAndClosingsEndAsTheLastCallsSay) {
                                                     "return 'ok';"))
                     .toString() == QStringLiteral("ok"));
     EXPECT_TRUE(test::wait_until([] {
-        return !web_host(test::shell()).window(QStringLiteral("incoming-call")) &&
-               !web_host(test::shell()).window(QStringLiteral("call-mini"));
+        return !test::web_host().window(QStringLiteral("incoming-call")) &&
+               !test::web_host().window(QStringLiteral("call-mini"));
     }));
 }
 

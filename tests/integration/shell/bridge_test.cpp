@@ -24,6 +24,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 
 QString log_path; // the real log sink writes here
 
@@ -297,22 +298,20 @@ int main(int argc, char** argv) {
     setup.commands.add("echo_room", travalto::echo_room);
     setup.commands.add("echo_%2_%1", travalto::echo_room);
     // The local pages' family, with the shell's own operations.
-    setup.initialize = [](travalto::Shell& shell) { travalto::page_operations(shell); };
+    setup.page_operations = [](travalto::PageOperations&) {};
     QTemporaryDir logs;
     travalto::log_path = logs.filePath(QStringLiteral("Travalto.log"));
-    setup.prepare = [](travalto::Application& app) {
+    setup.prepare = [](travalto::Application&) {
         // A page script that throws is reported, and the next one still runs.
-        travalto::web_host(app.shell())
-            .add_page_extension(
-                {QStringLiteral("command"), [] {
-                     return QList<travalto::PageScript>{
-                         {QStringLiteral("broken"),
-                          QStringLiteral(
-                              "(function () { 'use strict'; throw new Error('panne'); })")},
-                         {QStringLiteral("after"),
-                          QStringLiteral("(function (call) { 'use strict'; window.__after_broken = "
-                                         "typeof call; })")}};
-                 }});
+        travalto::test::web_host().add_page_extension(
+            {QStringLiteral("command"), [] {
+                 return QList<travalto::PageScript>{
+                     {QStringLiteral("broken"),
+                      QStringLiteral("(function () { 'use strict'; throw new Error('panne'); })")},
+                     {QStringLiteral("after"),
+                      QStringLiteral("(function (call) { 'use strict'; window.__after_broken = "
+                                     "typeof call; })")}};
+             }});
         return travalto::install_log_sink(travalto::log_path.toStdString());
     };
     return travalto::test::run_shell_tests(argc, argv, std::move(setup));

@@ -22,6 +22,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 
 // Monospace text at a fixed line height, so that a word's place in the text area can be measured.
 const QByteArray editing_page = R"(<!doctype html><meta charset=utf-8><title>editing</title>
@@ -249,7 +250,7 @@ TEST_F(ContextMenu, ACallWindowOffersTheEditingItemsAlone) {
                                                          "'show_incoming_call', {roomId: 'r', "
                                                          "callerName: 'Zoé'});"));
     ASSERT_TRUE(opened.fulfilled) << opened.value.toString().toStdString();
-    WebWindow* call = web_host(shell()).window(QStringLiteral("incoming-call"));
+    WebWindow* call = web_host().window(QStringLiteral("incoming-call"));
     ASSERT_TRUE(call);
     ASSERT_TRUE(test::wait_loaded(call->page()));
     ASSERT_TRUE(test::wait_until([&] {
@@ -273,8 +274,8 @@ TEST_F(ContextMenu, ACallWindowOffersTheEditingItemsAlone) {
               QStringLiteral("Couper | Copier | Coller | — | Tout sélectionner"));
     dismiss_menu();
     call->close();
-    EXPECT_TRUE(test::wait_until(
-        [] { return !web_host(shell()).window(QStringLiteral("incoming-call")); }));
+    EXPECT_TRUE(
+        test::wait_until([] { return !web_host().window(QStringLiteral("incoming-call")); }));
 }
 
 } // namespace

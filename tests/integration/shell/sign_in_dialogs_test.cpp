@@ -45,6 +45,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 
 test::DemoServer* server = nullptr;
 QTemporaryDir* keys = nullptr;
@@ -58,7 +59,7 @@ QString foreign_url(const QString& path) {
 }
 
 WebWindow& main_window() {
-    WebHost& host = web_host(shell());
+    WebHost& host = web_host();
     if (WebWindow* existing = host.window(QStringLiteral("main"))) {
         return *existing;
     }
@@ -311,7 +312,7 @@ protected:
         const QSslKey key(&key_file, QSsl::Rsa);
         ASSERT_FALSE(certificate.isNull());
         ASSERT_FALSE(key.isNull());
-        web_host(shell()).profile()->clientCertificateStore()->add(certificate, key);
+        web_host().profile()->clientCertificateStore()->add(certificate, key);
     }
 
     static QSslCertificate read_certificate(const QString& path) {

@@ -29,6 +29,7 @@ namespace travalto {
 namespace {
 
 using test::shell;
+using test::web_host;
 
 int check_updates_calls = 0;
 int apply_update_calls = 0;
@@ -37,8 +38,7 @@ bool rebuild_before_build_left_no_icon = false;
 const QColor icon_colour(12, 140, 200);
 
 QSystemTrayIcon* tray() {
-    const auto registry = shell().state<TrayRegistry>();
-    return registry ? registry->icon(main_tray_id) : nullptr;
+    return test::tray_registry().icon(main_tray_id);
 }
 
 QMenu* menu() {
@@ -89,7 +89,7 @@ BuiltMenu menu_as_built() {
 }
 
 WebWindow* open_window(const QString& label, bool frameless = false) {
-    if (WebWindow* existing = web_host(shell()).window(label)) {
+    if (WebWindow* existing = web_host().window(label)) {
         return existing;
     }
     WindowSpec spec;
@@ -102,7 +102,7 @@ WebWindow* open_window(const QString& label, bool frameless = false) {
     spec.skip_taskbar = frameless;
     spec.transparent = frameless;
     spec.origins = {WebHost::local_origin()};
-    auto created = web_host(shell()).create_window(spec);
+    auto created = web_host().create_window(spec);
     if (!created) {
         ADD_FAILURE() << created.error();
         return nullptr;
@@ -225,12 +225,12 @@ TEST(TrayIcon, EachRebuildGivesTheUpdateMenuForTheLatestVersion) {
                            QStringLiteral("---"),
                            QStringLiteral("quit|Quitter")};
     };
-    rebuild_tray_menu(shell(), "0.1.23");
+    rebuild_tray_menu(test::tray_registry(), "0.1.23");
     EXPECT_EQ(tray()->toolTip(), QStringLiteral("Travalto — mise à jour v0.1.23 prête"));
     EXPECT_EQ(menu_lines(), update_menu(QStringLiteral("0.1.23")));
 
     const QPointer<QMenu> first = menu();
-    rebuild_tray_menu(shell(), "0.1.24");
+    rebuild_tray_menu(test::tray_registry(), "0.1.24");
     EXPECT_EQ(tray()->toolTip(), QStringLiteral("Travalto — mise à jour v0.1.24 prête"));
     EXPECT_EQ(menu_lines(), update_menu(QStringLiteral("0.1.24")));
     // The replaced menu does not linger.
@@ -291,7 +291,7 @@ TEST(TrayMenu, ShowRevealsTheMinimizedMainWindow) {
 }
 
 TEST(TrayMenu, UpdateItemsCallTheirActionsEachTime) {
-    rebuild_tray_menu(shell(), "0.1.24");
+    rebuild_tray_menu(test::tray_registry(), "0.1.24");
     const int checks = check_updates_calls;
     const int applies = apply_update_calls;
     item(QStringLiteral("check-updates"))->trigger();
@@ -339,7 +339,7 @@ TEST(TrayMenu, QuitEndsTheLoopWithZeroWhileACallWindowIsOpen) {
     const int code = exit_code_of([] { item(QStringLiteral("quit"))->trigger(); });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(call.isNull()) << "the loop ended because windows closed, not because of quit";
-    EXPECT_NE(web_host(shell()).window(QStringLiteral("main")), nullptr);
+    EXPECT_NE(web_host().window(QStringLiteral("main")), nullptr);
     call->close();
     EXPECT_TRUE(test::wait_until([&] { return call.isNull(); }));
 }
@@ -362,8 +362,8 @@ TEST(FocusMainWindow, ResolvesNullFromAPageAndRevealsWithoutLogging) {
     EXPECT_TRUE(comes_back_forward(main));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
     call->close();
-    EXPECT_TRUE(test::wait_until(
-        [] { return !web_host(shell()).window(QStringLiteral("incoming-call")); }));
+    EXPECT_TRUE(
+        test::wait_until([] { return !web_host().window(QStringLiteral("incoming-call")); }));
 }
 
 TEST(Reveal, WithoutAMainWindowDoesNothing) {
@@ -383,7 +383,7 @@ TEST(Reveal, WithoutAMainWindowDoesNothing) {
     EXPECT_TRUE(answer.value.isNull());
     ASSERT_TRUE(test::window_manager_sync());
 
-    EXPECT_EQ(web_host(shell()).window(QStringLiteral("main")), nullptr);
+    EXPECT_EQ(web_host().window(QStringLiteral("main")), nullptr);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows_before);
     EXPECT_TRUE(call->isVisible());
 }
@@ -403,13 +403,13 @@ int main(int argc, char** argv) {
     QProcess host;
     setup.prepare = [&host](travalto::Application& app) -> travalto::Result<void> {
         travalto::Shell& shell = app.shell();
-        travalto::rebuild_tray_menu(shell, "0.0.1");
-        travalto::rebuild_before_build_left_no_icon =
-            !shell.state<travalto::TrayRegistry>() || !travalto::tray();
+        travalto::rebuild_tray_menu(travalto::test::tray_registry(), "0.0.1");
+        travalto::rebuild_before_build_left_no_icon = !travalto::tray();
 
         travalto::tray_was_absent_when_built = !QSystemTrayIcon::isSystemTrayAvailable();
-        auto tray = travalto::build_tray(shell, {[] { ++travalto::check_updates_calls; },
-                                                 [] { ++travalto::apply_update_calls; }});
+        auto tray = travalto::build_tray(
+            shell, travalto::test::tray_registry(),
+            {[] { ++travalto::check_updates_calls; }, [] { ++travalto::apply_update_calls; }});
         if (!tray) {
             return travalto::fail("build_tray: " + tray.error());
         }
