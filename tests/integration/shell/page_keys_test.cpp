@@ -44,7 +44,7 @@ const QByteArray counter_page = R"(<!doctype html><meta charset=utf-8><title>cou
 <script>sessionStorage.loads = String(Number(sessionStorage.loads || 0) + 1);</script>)";
 
 WebWindow& main_window() {
-    WebWindow* window = web_host(shell()).window(QStringLiteral("main"));
+    WebWindow* window = test::web_host().window(QStringLiteral("main"));
     EXPECT_TRUE(window);
     return *window;
 }
@@ -364,7 +364,7 @@ TEST_F(PageKeys, ACallWindowStaysAtItsOwnSize) {
         QStringLiteral("return await window.__TRAVALTO__.invoke("
                        "'show_incoming_call', {roomId: 'r', callerName: 'Zoé'});"));
     ASSERT_TRUE(opened.fulfilled) << opened.value.toString().toStdString();
-    WebWindow* call = web_host(shell()).window(QStringLiteral("incoming-call"));
+    WebWindow* call = test::web_host().window(QStringLiteral("incoming-call"));
     ASSERT_TRUE(call);
     ASSERT_TRUE(test::wait_loaded(call->page()));
     EXPECT_TRUE(ratio_is(call->page(), 1.0)) << ratio_of(call->page()).toStdString();
@@ -383,8 +383,8 @@ TEST_F(PageKeys, ACallWindowStaysAtItsOwnSize) {
     EXPECT_FALSE(find_bar(*call));
     EXPECT_TRUE(ratio_is(window_->page(), 1.1));
     call->close();
-    EXPECT_TRUE(test::wait_until(
-        [] { return !web_host(shell()).window(QStringLiteral("incoming-call")); }));
+    EXPECT_TRUE(
+        test::wait_until([] { return !test::web_host().window(QStringLiteral("incoming-call")); }));
 
     ASSERT_NO_FATAL_FAILURE(focus_page(*window_));
     press(QStringLiteral("ctrl+0"));
