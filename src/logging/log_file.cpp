@@ -25,11 +25,12 @@ Failure os_failure(std::string_view what, const std::filesystem::path& path, int
     return fail(std::string(what) + " " + path_text(path) + ": " + std::strerror(error));
 }
 
+// Read as well: the last byte says whether the last line is whole.
 std::FILE* open_append(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return ::_wfopen(path.c_str(), L"ab");
+    return ::_wfopen(path.c_str(), L"a+b");
 #else
-    return std::fopen(path.c_str(), "ab");
+    return std::fopen(path.c_str(), "a+b");
 #endif
 }
 
@@ -57,6 +58,8 @@ Result<LogFile> LogFile::open(std::filesystem::path path, std::uint64_t max_byte
         if (auto restarted = file.restart(); !restarted) {
             return restarted.failure();
         }
+    } else if (auto mended = file.end_last_line(); !mended) {
+        return mended.failure();
     }
     return file;
 }
@@ -74,6 +77,29 @@ Result<void> LogFile::open_for_append() {
     const long end = std::ftell(file_.get());
     size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     return {};
+}
+
+// A run that was killed in the middle of a line leaves it without its LF: the first line of
+// this run starts on a line of its own. The LF counts in the size like any line.
+Result<void> LogFile::end_last_line() {
+    if (size_ == 0) {
+        return {};
+    }
+    if (std::fseek(file_.get(), -1, SEEK_END) != 0) {
+        return os_failure("cannot seek", path_, errno);
+    }
+    const int last = std::fgetc(file_.get());
+    if (last == EOF) {
+        return os_failure("cannot read", path_, errno);
+    }
+    // Appending writes at the end wherever the position is, after a seek between the two.
+    if (std::fseek(file_.get(), 0, SEEK_END) != 0) {
+        return os_failure("cannot seek", path_, errno);
+    }
+    if (last == '\n') {
+        return {};
+    }
+    return append("\n");
 }
 
 Result<void> LogFile::restart() {
