@@ -5,7 +5,9 @@ set(TRAVALTO_RC_PRODUCT "Travalto")
 set(TRAVALTO_RC_PACKAGE "travalto-desktop")
 set(TRAVALTO_RC_COMPANY "Travalto SAS")
 set(TRAVALTO_RC_DESCRIPTION "Travalto — application de bureau")
-set(TRAVALTO_RC_COPYRIGHT "© Travalto SAS. Tous droits réservés.")
+# The legal notice carries the product's licence: the version resource has no field of its own
+# for it, and this one is what Explorer shows as the copyright.
+set(TRAVALTO_RC_COPYRIGHT "© Travalto SAS. Tous droits réservés. Licence : Propriétaire")
 set(TRAVALTO_ICON_SIZES 16 24 32 48 64 256)
 
 function(travalto_windows_resources target)

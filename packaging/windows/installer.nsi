@@ -51,6 +51,7 @@ SetCompressor /SOLID lzma
 
 !define PRODUCT "Travalto"
 !define COMPANY "Travalto SAS"
+!define LICENCE "Propriétaire"
 !define PROGRAM "travalto-desktop.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\fr.travalto.desktop"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -83,7 +84,7 @@ VIAddVersionKey /LANG=${LANG_FRENCH} "CompanyName" "${COMPANY}"
 VIAddVersionKey /LANG=${LANG_FRENCH} "FileDescription" "Installation de ${PRODUCT}"
 VIAddVersionKey /LANG=${LANG_FRENCH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_FRENCH} "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=${LANG_FRENCH} "LegalCopyright" "© ${COMPANY}. Tous droits réservés."
+VIAddVersionKey /LANG=${LANG_FRENCH} "LegalCopyright" "© ${COMPANY}. Tous droits réservés. Licence : ${LICENCE}"
 
 Var IsUpdate
 Var StartAtSignIn

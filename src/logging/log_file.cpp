@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -25,12 +26,21 @@ Failure os_failure(std::string_view what, const std::filesystem::path& path, int
     return fail(std::string(what) + " " + path_text(path) + ": " + std::strerror(error));
 }
 
-std::FILE* open_append(const std::filesystem::path& path) {
+std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
 #ifdef _WIN32
-    return ::_wfopen(path.c_str(), L"ab");
+    const std::wstring wide(mode, mode + std::strlen(mode));
+    return ::_wfopen(path.c_str(), wide.c_str());
 #else
-    return std::fopen(path.c_str(), "ab");
+    return std::fopen(path.c_str(), mode);
 #endif
+}
+
+// Read as well where the file can be read: its last byte says whether its last line is whole.
+std::FILE* open_append(const std::filesystem::path& path) {
+    if (std::FILE* file = open_file(path, "a+b")) {
+        return file;
+    }
+    return open_file(path, "ab");
 }
 
 int truncate_to(std::FILE* file, std::uint64_t size) {
@@ -57,6 +67,8 @@ Result<LogFile> LogFile::open(std::filesystem::path path, std::uint64_t max_byte
         if (auto restarted = file.restart(); !restarted) {
             return restarted.failure();
         }
+    } else if (auto mended = file.end_last_line(); !mended) {
+        return mended.failure();
     }
     return file;
 }
@@ -74,6 +86,28 @@ Result<void> LogFile::open_for_append() {
     const long end = std::ftell(file_.get());
     size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     return {};
+}
+
+// A run that was killed in the middle of a line leaves it without its LF: the first line of
+// this run starts on a line of its own. The LF counts in the size like any line.
+Result<void> LogFile::end_last_line() {
+    if (size_ == 0) {
+        return {};
+    }
+    if (std::fseek(file_.get(), -1, SEEK_END) != 0) {
+        return os_failure("cannot seek", path_, errno);
+    }
+    // EOF where the file could only be opened for writing: the line is then left as it is.
+    const int last = std::fgetc(file_.get());
+    std::clearerr(file_.get());
+    // Appending writes at the end wherever the position is, after a seek between the two.
+    if (std::fseek(file_.get(), 0, SEEK_END) != 0) {
+        return os_failure("cannot seek", path_, errno);
+    }
+    if (last == '\n' || last == EOF) {
+        return {};
+    }
+    return append("\n");
 }
 
 Result<void> LogFile::restart() {

@@ -11,7 +11,8 @@
 namespace travalto {
 
 // The single log file: appended to, and restarted empty whenever the next line
-// would take it past the maximum size. No numbered copies are kept.
+// would take it past the maximum size. No numbered copies are kept. A last line
+// left without its LF (a run killed in the middle of a line) gets it at open.
 class LogFile {
 public:
     static constexpr std::uint64_t default_max_bytes = 5'000'000;
@@ -33,6 +34,7 @@ private:
         , max_bytes_(max_bytes) {}
     Result<void> open_for_append();
     Result<void> restart();
+    Result<void> end_last_line();
 
     std::filesystem::path path_;
     std::uint64_t max_bytes_;

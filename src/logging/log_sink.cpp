@@ -1,6 +1,7 @@
 #include "logging/log_sink.h"
 
 #include "logging/log.h"
+#include "logging/standard_streams.h"
 
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -9,11 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace travalto {
 
@@ -45,20 +41,19 @@ void handle_qt_message(QtMsgType type, const QMessageLogContext& context, const 
         return;
     }
     const char* category = context.category ? context.category : "default";
-    installed_sink()->write(level, category, message.toStdString(),
+    // Qt's own records often end in a line break of their own; the line ends anyway.
+    QStringView text(message);
+    if (text.endsWith(QLatin1String("\r\n"))) {
+        text.chop(2);
+    } else if (text.endsWith(QLatin1Char('\n'))) {
+        text.chop(1);
+    }
+    installed_sink()->write(level, category, text.toString().toStdString(),
                             is_page_caused_record() ? RecordSource::Page : RecordSource::Program);
 }
 
-// Lines end in LF on standard output as in the file: no CRLF translation on Windows.
-void use_binary_stdout() {
-#ifdef _WIN32
-    std::fflush(stdout);
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-#endif
-}
-
 void install(std::optional<LogFile> file) {
-    use_binary_stdout();
+    use_binary_standard_output();
     installed_sink() = std::make_unique<LogSink>(std::move(file));
     // Debug records are dropped before anything is formatted.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -96,12 +91,14 @@ void LogSink::write_omitted(std::chrono::system_clock::time_point now) {
 }
 
 void LogSink::write_line(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    if (to_stdout_) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
     if (!file_) {
         return;
     }
-    if (auto written = file_->append(line); !written) {
+    if (auto written = file_->append(line); !written && to_stderr_) {
         std::fprintf(stderr, "log record dropped: %s\n", written.error().c_str());
     }
 }

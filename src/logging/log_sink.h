@@ -3,6 +3,7 @@
 #include "logging/log_file.h"
 #include "logging/log_line.h"
 #include "logging/page_record_budget.h"
+#include "logging/standard_streams.h"
 
 #include <filesystem>
 #include <mutex>
@@ -15,16 +16,18 @@ namespace travalto {
 enum class RecordSource { Program, Page };
 
 // Serialises records from every thread: each line goes whole to standard
-// output, then to the log file. A failed file write is reported on standard
-// error and the record is dropped. Page-caused records (those of a page target
-// included) are written while the page budget allows; those left out are
-// counted in one warn line written before the next line that is written, or
-// when the sink ends.
+// output, where the process has one, then to the log file. A failed file write
+// is reported on standard error, where there is one, and the record is dropped.
+// Page-caused records (those of a page target included) are written while the
+// page budget allows; those left out are counted in one warn line written
+// before the next line that is written, or when the sink ends.
 class LogSink {
 public:
     explicit LogSink(std::optional<LogFile> file, PageRecordBudget budget = {})
         : file_(std::move(file))
-        , budget_(budget) {}
+        , budget_(budget)
+        , to_stdout_(has_standard_output())
+        , to_stderr_(has_standard_error()) {}
     ~LogSink();
     LogSink(const LogSink&) = delete;
     LogSink& operator=(const LogSink&) = delete;
@@ -39,6 +42,8 @@ private:
     std::mutex mutex_;
     std::optional<LogFile> file_;
     PageRecordBudget budget_;
+    const bool to_stdout_;
+    const bool to_stderr_;
 };
 
 // <local_data>/<identifier>/logs/<product>.log. Fails, as an unopenable log does, when

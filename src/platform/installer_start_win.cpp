@@ -1,5 +1,7 @@
 #include "platform/installer_start.h"
 
+#include "platform/windows_error.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -10,18 +12,11 @@ namespace travalto {
 
 namespace {
 
-// The system's own text for an error code, without the line break it ends with; the file it names
-// as "%1" (for instance "%1 is not a valid Win32 application.") is the installer.
+// The system's own text for an error code; the file it names as "%1" (for instance "%1 is not a
+// valid Win32 application.") is the installer.
 QString system_error_text(DWORD code, const QString& path) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    QString text = length != 0
-                       ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed()
-                       : QStringLiteral("code %1").arg(code);
-    ::LocalFree(buffer);
-    return text.replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
+    return QString::fromStdString(windows_error_text(code))
+        .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
 }
 
 } // namespace

@@ -5,21 +5,20 @@
 #include <sodium.h>
 
 #include <array>
-#include <cerrno>
 #include <string>
-#include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace travalto {
 namespace {
 
 namespace io = exclusive_file;
+static_assert(std::is_same_v<io::NativeFile, std::intptr_t>);
 
 constexpr int kNameAttempts = 16;
 
-std::string errno_text(int error) {
-    return std::generic_category().message(error);
-}
+// Calls on a file already closed or committed: a fault of the caller, not of the system.
+constexpr const char* closed_text = "the installer file is already closed";
 
 // ".<16 hex digits>" after the final name.
 std::filesystem::path random_sibling(const std::filesystem::path& final_path) {
@@ -38,28 +37,28 @@ Result<StagingFile> StagingFile::create(const std::filesystem::path& final_path)
     if (sodium_init() < 0) {
         return fail("no source of random numbers");
     }
-    int error = 0;
+    std::string error;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::filesystem::path temporary = random_sibling(final_path);
-        const int fd = io::create(temporary);
-        if (fd >= 0) {
-            StagingFile file(fd, std::move(temporary), final_path);
+        io::Created created = io::create(temporary);
+        if (created.file != io::no_file) {
+            StagingFile file(created.file, std::move(temporary), final_path);
             // Set on the open file, so the mode does not depend on the umask.
-            if (auto executable = io::make_executable(fd); !executable) {
+            if (auto executable = io::make_executable(created.file); !executable) {
                 return executable.failure();
             }
             return file;
         }
-        error = errno;
-        if (error != EEXIST) {
+        error = std::move(created.error);
+        if (!created.name_taken) {
             break;
         }
     }
-    return fail(errno_text(error));
+    return fail(error);
 }
 
 StagingFile::StagingFile(StagingFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1))
+    : file_(std::exchange(other.file_, io::no_file))
     , committed_(std::exchange(other.committed_, true))
     , size_(other.size_)
     , temporary_(std::move(other.temporary_))
@@ -68,7 +67,7 @@ StagingFile::StagingFile(StagingFile&& other) noexcept
 StagingFile& StagingFile::operator=(StagingFile&& other) noexcept {
     if (this != &other) {
         discard();
-        fd_ = std::exchange(other.fd_, -1);
+        file_ = std::exchange(other.file_, io::no_file);
         committed_ = std::exchange(other.committed_, true);
         size_ = other.size_;
         temporary_ = std::move(other.temporary_);
@@ -82,37 +81,30 @@ StagingFile::~StagingFile() {
 }
 
 Result<void> StagingFile::write(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) {
-        return fail(errno_text(EBADF));
+    if (file_ == io::no_file) {
+        return fail(closed_text);
     }
     while (!bytes.empty()) {
-        const long long written = io::write_some(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno_text(errno));
+        const auto written = io::write_some(file_, bytes.data(), bytes.size());
+        if (!written) {
+            return written.failure();
         }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-        size_ += static_cast<std::uint64_t>(written);
+        bytes = bytes.subspan(*written);
+        size_ += *written;
     }
     return {};
 }
 
 Result<void> StagingFile::close() {
-    if (fd_ < 0) {
+    if (file_ == io::no_file) {
         return {};
     }
-    const int fd = std::exchange(fd_, -1);
-    if (io::close(fd) != 0) {
-        return fail(errno_text(errno));
-    }
-    return {};
+    return io::close(std::exchange(file_, io::no_file));
 }
 
 Result<void> StagingFile::commit() {
     if (committed_) {
-        return fail(errno_text(EBADF));
+        return fail(closed_text);
     }
     if (auto closed = close(); !closed) {
         return closed;
@@ -128,8 +120,8 @@ void StagingFile::discard() {
     if (committed_) {
         return;
     }
-    if (fd_ >= 0) {
-        io::close(std::exchange(fd_, -1));
+    if (file_ != io::no_file) {
+        (void)io::close(std::exchange(file_, io::no_file));
     }
     if (!temporary_.empty()) {
         io::remove(temporary_);

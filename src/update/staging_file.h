@@ -41,12 +41,13 @@ public:
     std::uint64_t size() const { return size_; }
 
 private:
-    StagingFile(int fd, std::filesystem::path temporary, std::filesystem::path final_path)
-        : fd_(fd)
+    StagingFile(std::intptr_t file, std::filesystem::path temporary,
+                std::filesystem::path final_path)
+        : file_(file)
         , temporary_(std::move(temporary))
         , final_(std::move(final_path)) {}
 
-    int fd_ = -1;
+    std::intptr_t file_ = -1; // the OS's own file (platform/exclusive_file.h)
     bool committed_ = false;
     std::uint64_t size_ = 0;
     std::filesystem::path temporary_;

@@ -1,11 +1,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
-// Reads the resources linked into this executable back through the system, as Explorer does,
-// and prints them in UTF-8, one "name: value" a line.
+// Reads the resources linked into this executable, or into the file given as its argument (an
+// installer), back through the system, as Explorer does, and prints them in UTF-8, one
+// "name: value" a line. The strings are read in the first language the file lists.
 namespace {
 
 void print(const char* name, const std::wstring& value) {
@@ -19,13 +21,14 @@ void print(const char* name, const std::wstring& value) {
 
 } // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
     wchar_t own_path[MAX_PATH];
     GetModuleFileNameW(nullptr, own_path, MAX_PATH);
+    const wchar_t* path = argc > 1 ? argv[1] : own_path;
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(own_path, &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     std::vector<unsigned char> block(size);
-    if (size == 0 || !GetFileVersionInfoW(own_path, 0, size, block.data())) {
+    if (size == 0 || !GetFileVersionInfoW(path, 0, size, block.data())) {
         std::fprintf(stderr, "no version information: error %lu\n", GetLastError());
         return 1;
     }
@@ -42,9 +45,20 @@ int wmain() {
                     part(fixed->dwProductVersionMS, false), part(fixed->dwProductVersionLS, true),
                     part(fixed->dwProductVersionLS, false));
     }
+    struct Translation {
+        WORD language;
+        WORD code_page;
+    }* translation = nullptr;
+    wchar_t strings[40] = L"\\StringFileInfo\\000004b0\\";
+    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                       reinterpret_cast<void**>(&translation), &length) &&
+        length >= sizeof *translation) {
+        swprintf(strings, 40, L"\\StringFileInfo\\%04x%04x\\", translation->language,
+                 translation->code_page);
+    }
     for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"ProductName",
                                 L"ProductVersion", L"Comments", L"LegalCopyright"}) {
-        const std::wstring query = std::wstring(L"\\StringFileInfo\\000004b0\\") + name;
+        const std::wstring query = std::wstring(strings) + name;
         wchar_t* value = nullptr;
         if (VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value),
                            &length)) {
@@ -52,7 +66,9 @@ int wmain() {
             print(key.c_str(), value);
         }
     }
-    const HRSRC manifest = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    std::printf("Manifest: %lu bytes\n", manifest ? SizeofResource(nullptr, manifest) : 0UL);
+    if (argc == 1) {
+        const HRSRC manifest = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+        std::printf("Manifest: %lu bytes\n", manifest ? SizeofResource(nullptr, manifest) : 0UL);
+    }
     return 0;
 }

@@ -28,9 +28,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // A log of `bytes` bytes whose last line is whole.
     void prefill(std::uintmax_t bytes) {
         fs::create_directories(path_.parent_path());
-        std::ofstream(path_, std::ios::binary) << std::string(bytes, 'x');
+        std::ofstream(path_, std::ios::binary) << std::string(bytes - 1, 'x') << '\n';
     }
     std::string contents() const {
         std::ifstream in(path_, std::ios::binary);
@@ -98,6 +99,37 @@ TEST_F(LogFileTest, WritesALineLongerThanTheMaximumWholeIntoAFreshFile) {
     EXPECT_EQ(contents(), "0123456789abcdef\n");
     ASSERT_TRUE(file->append("x\n"));
     EXPECT_EQ(contents(), "x\n");
+}
+
+// A run killed in the middle of a line leaves it without its LF: the next run's first line must
+// start a line of its own, and the LF counts toward the maximum like any byte.
+TEST_F(LogFileTest, EndsAHalfLineLeftByAnEndedRunAtOpen) {
+    const struct {
+        const char* situation;
+        std::string before;
+        std::uint64_t max;
+        std::string at_open;
+        std::string after_a_line;
+    } cases[] = {
+        {"whole last line", "one\n", 100, "one\n", "one\nb\n"},
+        {"half line", "one\ntw", 100, "one\ntw\n", "one\ntw\nb\n"},
+        {"only a half line", "x", 100, "x\n", "x\nb\n"},
+        {"a CR is no line end", "one\r", 100, "one\r\n", "one\r\nb\n"},
+        {"the LF reaches the maximum", "1234", 5, "1234\n", "b\n"},
+        {"at the maximum the file restarts instead", "12345", 5, "", "b\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        fs::create_directories(path_.parent_path());
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << c.before;
+        auto file = LogFile::open(path_, c.max);
+        ASSERT_TRUE(file) << file.error();
+        EXPECT_EQ(contents(), c.at_open);
+        EXPECT_EQ(file->size(), c.at_open.size());
+        ASSERT_TRUE(file->append("b\n"));
+        EXPECT_EQ(contents(), c.after_a_line);
+        EXPECT_EQ(file->size(), c.after_a_line.size());
+    }
 }
 
 // The user's name is part of the log folder; on Windows a narrow path cannot hold every name.

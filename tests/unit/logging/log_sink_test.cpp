@@ -1,5 +1,6 @@
 #include "logging/log_sink.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -107,6 +108,33 @@ TEST(LogSink, CountsWhatWasLeftOutWhenItEnds) {
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(out.find("] ") + 2), "… 1 messages de la page omis\n");
+}
+
+// Qt and the web engine end some of their records with a line break of their own: the line
+// must not end in an escaped one. Line breaks anywhere else stay escaped.
+TEST(LogSink, AQtRecordLosesOneFinalLineBreak) {
+    const struct {
+        const char* message;
+        const char* line_end;
+    } cases[] = {
+        {"No suitable graphics backend found\n",
+         "[default][WARN] No suitable graphics backend found\n"},
+        {"Windows says\r\n", "[default][WARN] Windows says\n"},
+        {"two\n\n", "[default][WARN] two\\n\n"},
+        {"a\nb", "[default][WARN] a\\nb\n"},
+        {"\n", "[default][WARN] \n"},
+        {"none", "[default][WARN] none\n"},
+    };
+    install_console_log_sink();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ::testing::internal::CaptureStdout();
+        qWarning("%s", c.message);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        ASSERT_GT(out.size(), 22u) << out;
+        EXPECT_EQ(out.substr(22), c.line_end);
+    }
+    qInstallMessageHandler(nullptr);
 }
 
 TEST(PageRecordBudget, FillsAgainWithTimeUpToItsCapacity) {
