@@ -206,6 +206,9 @@ void install_crash_handler(const std::filesystem::path& folder, std::string_view
             dump_requested = nullptr;
         }
     }
+    // A stack overflow leaves the calling thread this much stack to reach the filter with.
+    ULONG stack_kept = 64 * 1024;
+    ::SetThreadStackGuarantee(&stack_kept);
     previous_filter = ::SetUnhandledExceptionFilter(on_unhandled_exception);
     std::set_terminate(on_terminate);
     _set_invalid_parameter_handler(on_invalid_parameter);
