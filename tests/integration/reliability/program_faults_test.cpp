@@ -261,6 +261,8 @@ TEST(ProgramFaults, ACrashIsNamedByTheNextStartOnce) {
     {
         test::DesktopProgram program(data, *server);
         ASSERT_TRUE(program.wait_for_line(test::started_line)) << program.out().toStdString();
+        // Once the web engine runs its page, which must have left the handler in place.
+        ASSERT_TRUE(program.pages().wait_for_focus(QStringLiteral("username")));
         ::kill(static_cast<pid_t>(program.process().processId()), SIGABRT);
         ASSERT_TRUE(program.wait_for_exit());
         EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
