@@ -18,7 +18,9 @@
 #include <QNetworkProxyFactory>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace travalto {
 
