@@ -3,14 +3,17 @@
 #include <cstdio>
 #include <string>
 
-// Runs the program given as its argument and prints the whole 32-bit exit status in hex, which
-// wine's own exit status (eight bits) cannot show.
+// Runs the program given as its first argument, with the others, and prints the whole 32-bit exit
+// status in hex, which wine's own exit status (eight bits) cannot show.
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fputs("usage: exit_code_probe <program>\n", stderr);
+    if (argc < 2) {
+        std::fputs("usage: exit_code_probe <program> [argument...]\n", stderr);
         return 2;
     }
-    std::wstring command_line = L"\"" + std::wstring(argv[1]) + L"\"";
+    std::wstring command_line;
+    for (int i = 1; i < argc; ++i) {
+        command_line += (i > 1 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -247,6 +248,44 @@ TEST(ProgramFaults, ThreeStartsAtOnceMakeOneInstance) {
     QFile log(data.log_file());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("Travalto démarré")), 1);
+}
+
+// The program ends in a fault (SIGABRT, as qFatal and std::abort end it): its report is beside
+// the log, the next start says so in one warn line, and a start after a clean end says nothing.
+TEST(ProgramFaults, ACrashIsNamedByTheNextStartOnce) {
+    server->reset();
+    test::DesktopData data;
+    const QDir logs = QFileInfo(data.log_file()).dir();
+    const QString unexpected = QStringLiteral("[travalto_desktop][WARN] La session précédente "
+                                              "s'est terminée de façon inattendue");
+    {
+        test::DesktopProgram program(data, *server);
+        ASSERT_TRUE(program.wait_for_line(test::started_line)) << program.out().toStdString();
+        // Once the web engine runs its page, which must have left the handler in place.
+        ASSERT_TRUE(program.pages().wait_for_focus(QStringLiteral("username")));
+        ::kill(static_cast<pid_t>(program.process().processId()), SIGABRT);
+        ASSERT_TRUE(program.wait_for_exit());
+        EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
+        const QStringList reports = logs.entryList({QStringLiteral("Travalto-crash-*.txt")});
+        ASSERT_EQ(reports.size(), 1) << logs.entryList().join(',').toStdString();
+        QFile report(logs.filePath(reports.front()));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(report.readAll().startsWith("signal SIGABRT\n"));
+    }
+    {
+        test::DesktopProgram program(data, *server);
+        ASSERT_TRUE(program.wait_for_line(test::started_line)) << program.out().toStdString();
+        EXPECT_EQ(program.out().count(unexpected + QStringLiteral(" (signal SIGABRT)\n")), 1)
+            << program.out().toStdString();
+        EXPECT_FALSE(logs.exists(QStringLiteral("Travalto-crash.note")));
+        program.process().terminate(); // the end of the session: a clean end
+        ASSERT_TRUE(program.wait_for_exit());
+        EXPECT_EQ(program.process().exitCode(), 0);
+    }
+    test::DesktopProgram program(data, *server);
+    ASSERT_TRUE(program.wait_for_line(test::started_line)) << program.out().toStdString();
+    EXPECT_FALSE(program.out().contains(unexpected)) << program.out().toStdString();
+    EXPECT_EQ(logs.entryList({QStringLiteral("Travalto-crash-*")}).size(), 1);
 }
 
 } // namespace
