@@ -627,7 +627,16 @@ TEST(Notifications, TheCrmsNotificationsAreToastsThatBringTheProgramForward) {
     ASSERT_TRUE(
         test::wait_until([&] { return toast_titled(toasts, "Rappel modifié").has_value(); }));
     const nlohmann::json second = *toast_titled(toasts, "Rappel modifié");
-    EXPECT_EQ(second.value("replaces_id", 0u), first.value("id", 1u));
+    // In the first's place; or, when the service's answer with the first's number had not
+    // reached the program yet, the first closed.
+    const uint first_id = first.value("id", 0u);
+    if (second.value("replaces_id", 0u) != first_id) {
+        EXPECT_EQ(second.value("replaces_id", 99u), 0u);
+        EXPECT_TRUE(test::wait_until([&] {
+            const std::vector<uint> closed = toasts.closed();
+            return std::find(closed.begin(), closed.end(), first_id) != closed.end();
+        }));
+    }
     EXPECT_TRUE(test::wait_until([&] { return demands_attention(*main_window); }));
 
     toasts.click(second.value("id", 0u));
