@@ -42,7 +42,8 @@ QCoro::Task<Result<StagingOutcome>> UpdateController::stage(Shell& shell, Stagin
 }
 
 QCoro::Task<> UpdateController::boot_critical_check(Shell& shell) {
-    // The loop outlives any one test's controller: it looks at it only while it still exists.
+    // The rounds go on for the program's life; whoever frees the controller while the clock still
+    // runs (a host that makes one per session) ends them at their next wake-up.
     const QPointer<UpdateController> self(this);
     for (bool first = true;; first = false) {
         auto waiting = shell.clock().sleep_for(
