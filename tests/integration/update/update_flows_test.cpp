@@ -1297,7 +1297,6 @@ int main(int argc, char** argv) {
         };
         setup.finish = [&recorder] {
             travalto::updates.reset();
-            travalto::end_checks_left_running();
             recorder.reset();
         };
         return travalto::test::run_shell_tests(argc, argv, std::move(setup));
