@@ -6,6 +6,7 @@
 #include "app/program_commands.h"
 #include "app/setup_hook.h"
 #include "app/single_instance.h"
+#include "app/start_refusal.h"
 #include "core/app_builder.h"
 #include "core/fatal.h"
 #include "core/plugin.h"
@@ -49,6 +50,7 @@ int run(int& argc, char** argv, AppConfig config) {
     auto claim = InstanceClaim::take(QString::fromStdString(config.identifier));
     if (!claim) {
         std::fprintf(stderr, "%s\n", claim.error().c_str());
+        show_start_refusal(argc, argv, QString::fromUtf8(InstanceClaim::unanswered_message));
         return 1;
     }
     if (!*claim) {

@@ -21,6 +21,10 @@ class InstanceClaim : public QObject {
 public:
     enum class Outcome { claimed, handed_over };
 
+    // What the user is told, in a box, when the holder has neither ended nor answered in time.
+    static constexpr const char* unanswered_message =
+        "Travalto est déjà ouvert mais ne répond pas. Fermez-le ou redémarrez la session.";
+
     // Takes the claim or hands over to the instance that holds it. Runs before the
     // application object exists, and fails once the holder has neither ended nor
     // answered within the time limit.

@@ -3,6 +3,7 @@
 #include "core/shell.h"
 #include "logging/log.h"
 #include "shell/access.h"
+#include "shell/idle_memory_trim.h"
 #include "shell/served_documents.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
@@ -24,6 +25,7 @@ QString json_string(const QString& text) {
 Bridge::Bridge(Shell& shell, QWebEnginePage* page)
     : QObject(page)
     , shell_(shell)
+    , memory_trim_(web_host(shell).memory_trim())
     , page_(page)
     , served_(new ServedDocuments(*page)) {
     connect(served_, &ServedDocuments::decided, this, &Bridge::judge_waiting_calls);
@@ -36,6 +38,7 @@ void Bridge::attach_to(WebWindow& window) {
 
 void Bridge::call(const QString& document, int id, const QString& family, const QString& name,
                   const QString& args_json) {
+    memory_trim_.traffic();
     latest_document_ = document;
     judge({document, id, family, name, args_json, page_ ? page_->url() : QUrl()});
 }

@@ -15,6 +15,7 @@ class QWebEnginePage;
 
 namespace travalto {
 
+class IdleMemoryTrim;
 class ServedDocuments;
 class Shell;
 class WebWindow;
@@ -64,6 +65,7 @@ private:
     void answer(const QString& document, int id, bool ok, const QString& payload);
 
     Shell& shell_;
+    IdleMemoryTrim& memory_trim_;
     QString window_label_;
     QPointer<WebWindow> window_;
     QPointer<QWebEnginePage> page_;

@@ -3,6 +3,7 @@
 #include "core/product_language.h"
 #include "core/shell.h"
 #include "shell/asset_scheme.h"
+#include "shell/idle_memory_trim.h"
 #include "shell/web_notifications.h"
 #include "shell/web_page.h"
 #include "shell/web_window.h"
@@ -13,7 +14,8 @@
 namespace travalto {
 
 WebHost::WebHost(Shell& shell)
-    : shell_(shell) {
+    : shell_(shell)
+    , memory_trim_(new IdleMemoryTrim(shell.clock(), this)) {
     // The web engine reads its switches, set before the application was made, when the first
     // profile is made.
     profile_ = new QWebEngineProfile(QStringLiteral("travalto"), this);

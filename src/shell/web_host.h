@@ -14,6 +14,7 @@ class QWebEngineProfile;
 
 namespace travalto {
 
+class IdleMemoryTrim;
 class Shell;
 class WebPage;
 class WebWindow;
@@ -53,6 +54,9 @@ public:
     }
     const std::vector<PageExtension>& page_extensions() const { return page_extensions_; }
 
+    // What every page's bridge tells of its traffic, for the memory to go back once it stops.
+    IdleMemoryTrim& memory_trim() const { return *memory_trim_; }
+
 signals:
     // A window has been made and registered under its label.
     void window_created(WebWindow* window);
@@ -60,6 +64,7 @@ signals:
 private:
     Shell& shell_;
     QWebEngineProfile* profile_ = nullptr;
+    IdleMemoryTrim* memory_trim_ = nullptr;
     std::vector<PageExtension> page_extensions_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/main_window.h"
 #include "core/shell.h"
+#include "platform/native_position.h"
 #include "platform/taskbar.h"
 #include "shell/context_menu.h"
 #include "shell/context_menu_items.h"
@@ -18,6 +19,8 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QWebEnginePage>
+
+#include <utility>
 
 namespace travalto {
 
@@ -99,6 +102,9 @@ void WebWindow::showEvent(QShowEvent* event) {
     if (skip_taskbar_) {
         keep_off_taskbar(*this);
     }
+    if (pending_position_) {
+        move_to_device_pixel(*this, *std::exchange(pending_position_, std::nullopt));
+    }
     QWebEngineView::showEvent(event);
 }
 
@@ -114,9 +120,14 @@ void WebWindow::reveal() {
 }
 
 void WebWindow::move_to(QPointF logical_position) {
-    // Qt positions whole logical pixels; the fraction is below one device pixel at any scale we
-    // meet.
+    // Qt's own position is in whole logical pixels; the native window takes the device pixel of
+    // the unrounded one once it exists (at the latest just before it is shown).
     move(qRound(logical_position.x()), qRound(logical_position.y()));
+    if (testAttribute(Qt::WA_WState_Created)) {
+        move_to_device_pixel(*this, logical_position);
+    } else {
+        pending_position_ = logical_position;
+    }
 }
 
 void WebWindow::open_devtools() {

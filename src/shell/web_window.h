@@ -68,6 +68,8 @@ private:
     QString label_;
     QStringList origins_;
     bool skip_taskbar_ = false;
+    // A position asked for before the native window existed, for its device pixels.
+    std::optional<QPointF> pending_position_;
     QPointer<QWebEngineView> devtools_;
 };
 

@@ -7,6 +7,7 @@
 #include "update/fetch_update_info.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include <optional>
 
@@ -25,8 +26,10 @@ QString native_path(const std::filesystem::path& path) {
 // co_await expression twice.
 
 QCoro::Task<Result<StagingOutcome>> UpdateController::stage(Shell& shell, StagingCaller caller) {
+    ++stagings_under_way_;
     auto fetching = fetch_installer(shell, caller);
     auto fetched = co_await fetching;
+    --stagings_under_way_;
     if (!fetched) {
         co_return fetched.failure();
     }
@@ -39,11 +42,25 @@ QCoro::Task<Result<StagingOutcome>> UpdateController::stage(Shell& shell, Stagin
 }
 
 QCoro::Task<> UpdateController::boot_critical_check(Shell& shell) {
-    auto waiting = shell.clock().sleep_for(boot_check_delay);
-    if (!co_await waiting) {
-        co_return;
+    // The rounds go on for the program's life; whoever frees the controller while the clock still
+    // runs (a host that makes one per session) ends them at their next wake-up.
+    const QPointer<UpdateController> self(this);
+    for (bool first = true;; first = false) {
+        auto waiting = shell.clock().sleep_for(
+            first ? boot_check_delay : std::chrono::milliseconds(critical_check_interval));
+        if (!co_await waiting || !self) {
+            co_return;
+        }
+        auto checking = check_for_critical_release(shell, first);
+        co_await checking;
+        if (!self) {
+            co_return;
+        }
     }
-    if (staged_.installer_path) {
+}
+
+QCoro::Task<> UpdateController::check_for_critical_release(Shell& shell, bool first) {
+    if (staged_.installer_path || (!first && stagings_under_way_ > 0)) {
         co_return;
     }
 

@@ -16,6 +16,9 @@ namespace travalto {
 class Shell;
 
 inline constexpr std::chrono::milliseconds boot_check_delay{4000};
+// Between two silent checks for a critical release while the program runs: a program left open
+// for weeks still gets a critical release within this time of its publication.
+inline constexpr std::chrono::hours critical_check_interval{6};
 
 // The program's one owner of the update flow: the staged installer and its launch. Its flows
 // are coroutines on the main thread that act on the shell they are given; what changes is
@@ -32,7 +35,9 @@ public:
 
     // Four seconds after its start (by the shell's clock): when nothing is staged yet and the
     // information endpoint announces an available, critical release, stages it silently and
-    // offers the restart. Logs its failures and ends.
+    // offers the restart, logging its failures. Then the same check again every
+    // critical_check_interval, skipped while a release is staged or a staging is under way. Ends
+    // when the clock goes away or the controller does.
     QCoro::Task<> boot_critical_check(Shell& shell);
 
     // The tray's "check for updates": reminds of an installer already staged, says the program
@@ -65,7 +70,11 @@ signals:
     void not_launched(const QString& error);
 
 private:
+    // One silent check; `first` is the boot-time one, which a staging under way does not stop.
+    QCoro::Task<> check_for_critical_release(Shell& shell, bool first);
+
     PendingUpdate staged_;
+    int stagings_under_way_ = 0;
     bool launched_ = false;
 };
 

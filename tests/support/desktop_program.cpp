@@ -27,13 +27,16 @@ QProcessEnvironment DesktopData::environment(const DemoServer& server) const {
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root_.path() + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root_.path() + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.path() + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                       root_.path() + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_dir());
     return environment;
 }
 
 QString DesktopData::log_file() const {
     return root_.path() + QStringLiteral("/data/fr.travalto.desktop/logs/Travalto.log");
+}
+
+QString DesktopData::runtime_dir() const {
+    return root_.path() + QStringLiteral("/runtime");
 }
 
 QString DesktopData::downloads_dir() const {

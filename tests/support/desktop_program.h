@@ -24,6 +24,8 @@ public:
     QProcessEnvironment environment(const DemoServer& server) const;
     QString log_file() const;
     QString downloads_dir() const;
+    // XDG_RUNTIME_DIR, where the program's instance claim lives.
+    QString runtime_dir() const;
 
 private:
     QTemporaryDir root_;

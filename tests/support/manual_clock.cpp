@@ -14,9 +14,21 @@ void ManualClock::Wait::await_suspend(std::coroutine_handle<> waiting) {
     emit clock->sleep_started(delay);
 }
 
+ManualClock::~ManualClock() {
+    ending_ = true;
+    while (!sleepers_.empty()) {
+        const std::coroutine_handle<> resume = sleepers_.begin()->second.resume;
+        sleepers_.erase(sleepers_.begin());
+        resume.resume();
+    }
+}
+
 QCoro::Task<bool> ManualClock::sleep_for(std::chrono::milliseconds delay) {
+    if (ending_) {
+        co_return false;
+    }
     co_await Wait{this, delay};
-    co_return true;
+    co_return !ending_;
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {

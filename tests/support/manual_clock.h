@@ -19,6 +19,8 @@ public:
     explicit ManualClock(
         std::chrono::system_clock::time_point start =
             std::chrono::system_clock::time_point(std::chrono::seconds(1797325200)));
+    // As the program's clock does: the sleepers still waiting wake with false, and their flows end.
+    ~ManualClock() override;
 
     std::chrono::system_clock::time_point now() const override { return now_; }
     QCoro::Task<bool> sleep_for(std::chrono::milliseconds delay) override;
@@ -52,6 +54,7 @@ private:
     };
 
     std::chrono::system_clock::time_point now_;
+    bool ending_ = false;
     std::chrono::milliseconds elapsed_{0}; // advanced time, which jumps leave alone
     std::multimap<std::chrono::milliseconds, Sleeper> sleepers_; // by elapsed time at their end
 };

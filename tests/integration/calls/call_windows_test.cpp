@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace travalto {
@@ -124,6 +125,42 @@ TEST_F(CallWindows, MeasuresThePrimaryMonitorInTheScreensOwnPixels) {
                                .arg(shortest(scale())),
                            QStringLiteral("INFO   → position cible : (%1, 16)")
                                .arg(shortest(width - 320 - 16))}));
+}
+
+// Each call window's corner is the device pixel of its unrounded position: its logical x and y
+// times the scale, rounded once. At 2560 x 1440 and 1.5 the mini window's x is 1360.666…, on
+// device pixel 2041, where Qt's whole logical pixels (1361) would put it on 2042.
+TEST_F(CallWindows, EachCallWindowSitsOnTheDevicePixelOfItsUnroundedPosition) {
+    const QSize screen = test::x11_screen_size();
+    ASSERT_FALSE(screen.isEmpty());
+    const double s = scale();
+    const double width = screen.width() / s;
+    const double height = screen.height() / s;
+    const struct {
+        const char* command;
+        QString title;
+        QPointF logical;
+        QPoint at_2560_by_1440_and_1_5;
+    } windows[] = {
+        {"show_incoming_call", incoming_title, {width - 320 - 16, 16}, {2056, 24}},
+        {"show_call_mini", mini_title, {width - 330 - 16, height - 200 - 66}, {2041, 1041}},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.command);
+        ASSERT_TRUE(
+            invoke(QString::fromLatin1(w.command), QStringLiteral("{roomId: 'r', callerName: 'n'}"))
+                .fulfilled);
+        const QPoint expected(static_cast<int>(std::lround(w.logical.x() * s)),
+                              static_cast<int>(std::lround(w.logical.y() * s)));
+        if (screen == QSize(2560, 1440) && s == 1.5) {
+            EXPECT_EQ(expected, w.at_2560_by_1440_and_1_5);
+        }
+        const QString id = x11_window(w.title);
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_TRUE(test::wait_until([&] { return test::x11_geometry(id).topLeft() == expected; }))
+            << test::x11_geometry(id).x() << "," << test::x11_geometry(id).y() << " instead of "
+            << expected.x() << "," << expected.y();
+    }
 }
 
 // Each window's title as the window manager reads it, exactly, with nothing appended.

@@ -3,10 +3,12 @@
 #include "support/desktop_program.h"
 
 #include "support/log_capture.h"
+#include "support/qt_print.h"
 #include "support/wait.h"
 #include "support/x11_probe.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,41 @@ TEST(SingleInstance, AnInstallerThatCannotStartLeavesTheInstanceTakingHandOvers)
     EXPECT_EQ(second.out(), QString());
     EXPECT_TRUE(first.wait_for_line(came_forward_line)) << first.out().toStdString();
     EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+// The first instance holds the claim but never answers (here the test holds its lock and takes
+// no hand-over): after its minute of waiting the start says so in a box of its own, since a
+// Windows program's standard error reaches no one, and ends with 1 once the box is dismissed.
+TEST(SingleInstance, AStartThatCannotHandOverSaysSoInABoxAndEndsWithOne) {
+    test::DesktopData data;
+    QLockFile held(data.runtime_dir() + QStringLiteral("/fr.travalto.desktop.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+
+    test::DesktopProgram start(data, *test::desktop_server);
+    const QString pid = QString::number(start.process().processId());
+    QStringList boxes;
+    ASSERT_TRUE(test::wait_until(
+        [&] {
+            boxes = test::search_windows({QStringLiteral("--pid"), pid, QStringLiteral("--name"),
+                                          QStringLiteral("^Travalto$")});
+            return !boxes.isEmpty() || start.process().state() == QProcess::NotRunning;
+        },
+        120s));
+    ASSERT_EQ(boxes.size(), 1) << start.out().toStdString();
+    EXPECT_EQ(start.process().state(), QProcess::Running) << "it waits for the user";
+    EXPECT_TRUE(test::x11_property(boxes.front(), QStringLiteral("_NET_WM_WINDOW_TYPE"))
+                    .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")));
+
+    test::run_tool(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowactivate"), QStringLiteral("--sync"), boxes.front()});
+    test::run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(start.wait_for_exit());
+    EXPECT_EQ(start.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(start.process().exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(start.process().readAllStandardError()),
+              QStringLiteral("Travalto est déjà ouvert mais ne répond pas\n"));
+    EXPECT_EQ(start.out(), QString());
+    EXPECT_FALSE(QFile::exists(data.log_file()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "logging/log.h"
 #include "logging/log_sink.h"
 #include "logging/page_record_budget.h"
+#include "shell/idle_memory_trim.h"
 #include "shell/web_engine_plugin.h"
 #include "shell/web_host.h"
 #include "shell/web_window.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -33,9 +35,20 @@
 #include <cstdio>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) // GCC
+#define FLOOD_TEST_ADDRESS_SANITIZER
+#elif defined(__has_feature) // Clang, which defines the former from version 16 only
+#if __has_feature(address_sanitizer)
+#define FLOOD_TEST_ADDRESS_SANITIZER
+#endif
+#endif
+
+#if defined(FLOOD_TEST_ADDRESS_SANITIZER)
 // AddressSanitizer's allocator interface (GCC ships the library, not its header).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+constexpr bool under_address_sanitizer = true;
+#else
+constexpr bool under_address_sanitizer = false;
 #endif
 
 namespace travalto {
@@ -88,7 +101,7 @@ QVariant run_until_done(QWebEnginePage* page, const QString& script,
 
 // Bytes held by live allocations of this process, whichever allocator serves them.
 qint64 heap_in_use_kib() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FLOOD_TEST_ADDRESS_SANITIZER)
     return static_cast<qint64>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
     const struct mallinfo2 heap = mallinfo2();
@@ -185,6 +198,7 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
     const qint64 heap_before = heap_in_use_kib();
     const qint64 before = resident_kib();
     const qsizetype log_before = log_lines().size();
+    QSignalSpy given_back(&web_host(test::shell()).memory_trim(), &IdleMemoryTrim::given_back);
 
     LoopLatency latency;
     QElapsedTimer took;
@@ -203,18 +217,35 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
     const bool heap_came_back =
         test::wait_until([&] { return heap_in_use_kib() <= heap_before + allowance; }, 60s);
     const qint64 heap_after = heap_in_use_kib();
-    malloc_trim(0);
+    // Quiet now: the program gives back what the flood left free, by itself, and the process's
+    // resident size as the system counts it comes back near its level (under AddressSanitizer,
+    // whose allocator serves the sanitized build, through its purge: its quarantine and free
+    // pages).
+    const qint64 allowed_kib = before + 80 * 1024;
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool given_back_after_flood =
+        test::wait_until([&] { return given_back.count() > 0; }, 60s);
+    const bool resident_came_back =
+        test::wait_until([&] { return resident_kib() <= allowed_kib; }, 60s);
+    const double given_back_after = quiet.elapsed() / 1000.0;
     const qint64 trimmed = resident_kib();
-    std::printf("flood: 100000 calls in %.1f s; main-thread timer lateness p50 %.1f ms, p99 %.1f "
-                "ms, max %.1f ms over %zu samples; live heap %lld KiB before, %lld KiB at the "
-                "end of the flood, %lld KiB after (%+lld KiB); resident memory %lld KiB before, "
-                "%lld KiB at the end, %lld KiB once the allocator gave back its free pages\n",
-                seconds, latency.percentile(0.5), latency.percentile(0.99), latency.percentile(1.0),
-                latency.samples(), static_cast<long long>(heap_before),
-                static_cast<long long>(heap_at_end), static_cast<long long>(heap_after),
-                static_cast<long long>(heap_after - heap_before), static_cast<long long>(before),
-                static_cast<long long>(after), static_cast<long long>(trimmed));
+    std::printf(
+        "flood: 100000 calls in %.1f s; main-thread timer lateness p50 %.1f ms, p99 %.1f "
+        "ms, max %.1f ms over %zu samples; live heap %lld KiB before, %lld KiB at the "
+        "end of the flood, %lld KiB after (%+lld KiB); resident memory %lld KiB before, "
+        "%lld KiB at the end, %lld KiB once the program gave back its free pages (%.1f s after "
+        "the flood%s)\n",
+        seconds, latency.percentile(0.5), latency.percentile(0.99), latency.percentile(1.0),
+        latency.samples(), static_cast<long long>(heap_before), static_cast<long long>(heap_at_end),
+        static_cast<long long>(heap_after), static_cast<long long>(heap_after - heap_before),
+        static_cast<long long>(before), static_cast<long long>(after),
+        static_cast<long long>(trimmed), given_back_after,
+        under_address_sanitizer ? ", AddressSanitizer's allocator" : "");
     EXPECT_TRUE(heap_came_back) << heap_after - heap_before << " KiB more than before the flood";
+    EXPECT_TRUE(given_back_after_flood) << "no quiet moment after the flood gave memory back";
+    EXPECT_TRUE(resident_came_back) << "resident: " << before << " KiB before, " << after
+                                    << " KiB at the end, " << trimmed << " KiB a minute later";
     // No call of the flood is a line of the log: refused arguments and names are the page's.
     EXPECT_EQ(log_lines().mid(log_before).filter(QStringLiteral("[travalto_desktop]")),
               QStringList());

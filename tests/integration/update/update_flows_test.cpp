@@ -156,9 +156,21 @@ void restart_server(const std::string& installer = test::DemoServer::installer_p
 
 using test::exit_code_of;
 
+// A critical-release check of the last controller still sleeps on the shared clock: woken, it
+// finds its controller gone and ends. The time of day is then set back where it was.
+void end_checks_left_running() {
+    if (clock->sleepers().empty()) {
+        return;
+    }
+    clock->advance(critical_check_interval);
+    clock->jump(-std::chrono::milliseconds(critical_check_interval));
+}
+
 // A controller followed as the program follows it: the offer first, as the tray takes it, then
 // the toasts.
 void fresh_controller() {
+    updates.reset();
+    end_checks_left_running();
     updates = std::make_unique<UpdateController>();
     offered.clear();
     QObject::connect(updates.get(), &UpdateController::restart_offered,
@@ -811,12 +823,13 @@ QString critical_line(const QString& version) {
         .arg(version);
 }
 
-// Starts the check, lets its four seconds pass on the test's clock and waits for its end.
+// Starts the check, lets its four seconds pass on the test's clock and waits for the end of that
+// first check: the next one is then waiting its six hours.
 void run_boot_check() {
-    auto check = updates->boot_critical_check(shell());
+    updates->boot_critical_check(shell());
     ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
     clock->advance(4000ms);
-    QCoro::waitFor(check);
+    ASSERT_TRUE(clock->wait_for_sleeper(critical_check_interval));
 }
 
 TEST_F(BootCriticalCheck, DoesNothingButLogWithoutACriticalRelease) {
@@ -936,13 +949,13 @@ TEST_F(BootCriticalCheck, ClockJumpsDuringTheWaitMoveNeitherItsTimeNorItsCount) 
 
 TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
     server->set({{"info", {{"fields", {{"critical", true}}}}}});
-    auto boot = updates->boot_critical_check(shell());
+    updates->boot_critical_check(shell());
     ASSERT_TRUE(clock->wait_for_sleeper(4000ms));
     QCoro::waitFor(updates->check_manually(shell()));
     // The manual check's offer; the boot check adds none.
     ASSERT_EQ(offered, std::vector<std::string>{next});
     clock->advance(4000ms);
-    QCoro::waitFor(boot);
+    ASSERT_TRUE(clock->wait_for_sleeper(critical_check_interval));
 
     EXPECT_TRUE(server->requests_to("/updates/info.php").empty());
     EXPECT_EQ(server->requests_to("/updates/check.php").size(), 1u);
@@ -950,6 +963,56 @@ TEST_F(BootCriticalCheck, AnInstallerStagedMeanwhileEndsItWithoutARequest) {
     EXPECT_TRUE(test::LogCapture::lines().isEmpty())
         << test::LogCapture::lines().join('|').toStdString();
     EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
+}
+
+// While the program runs, the same silent check comes back every six hours, with the boot
+// check's log lines, and only once the one before it has ended.
+TEST_F(BootCriticalCheck, ChecksAgainEverySixHoursUntilACriticalReleaseIsStaged) {
+    run_boot_check();
+    ASSERT_EQ(test::LogCapture::lines(), QStringList{no_critical});
+    ASSERT_EQ(server->requests_to("/updates/info.php").size(), 1u);
+
+    // A minute early: nothing asked.
+    clock->advance(critical_check_interval - std::chrono::minutes(1));
+    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
+    server->set({{"info", {{"fields", {{"critical", true}}}}}});
+    clock->advance(std::chrono::minutes(1));
+    ASSERT_TRUE(test::wait_until([] { return !offered.empty(); }, 20s));
+    EXPECT_EQ(test::LogCapture::lines(),
+              (QStringList{no_critical, critical_line(next_text),
+                           QStringLiteral("INFO Critical update downloaded")}));
+    EXPECT_EQ(record(), staged_record(next));
+    EXPECT_EQ(toasts_after_flow(1), std::vector<json>{update_ready_toast(next)});
+
+    // Staged: the next round asks nothing, and the check keeps waiting.
+    ASSERT_TRUE(clock->wait_for_sleeper(critical_check_interval));
+    clock->advance(critical_check_interval);
+    ASSERT_TRUE(clock->wait_for_sleeper(critical_check_interval));
+    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 2u);
+    EXPECT_EQ(server->requests_to("/updates/check.php").size(), 1u);
+    EXPECT_EQ(offered, std::vector<std::string>{next});
+}
+
+// A round that comes while a staging is under way (the tray's, its manifest held back) asks
+// nothing; once that staging has failed, the next round asks again.
+TEST_F(BootCriticalCheck, ARoundDuringAStagingUnderWayAsksNothing) {
+    run_boot_check();
+    ASSERT_EQ(server->requests_to("/updates/info.php").size(), 1u);
+
+    server->set({{"check", {{"delay_ms", 8000}, {"status", 503}}}});
+    auto manual = updates->check_manually(shell());
+    ASSERT_TRUE(
+        test::wait_until([] { return !server->requests_to("/updates/check.php").empty(); }));
+    clock->advance(critical_check_interval);
+    ASSERT_TRUE(clock->wait_for_sleeper(critical_check_interval));
+    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 1u);
+
+    QCoro::waitFor(manual);
+    ASSERT_EQ(record(), PendingUpdate{});
+    clock->advance(critical_check_interval);
+    ASSERT_TRUE(clock->wait_for_sleeper(critical_check_interval));
+    EXPECT_EQ(server->requests_to("/updates/info.php").size(), 2u);
+    EXPECT_EQ(test::LogCapture::lines(), (QStringList{no_critical, no_critical}));
 }
 
 // ---------------------------------------------------------------- manual check
