@@ -22,10 +22,10 @@ QString json_string(const QString& text) {
 
 } // namespace
 
-Bridge::Bridge(Shell& shell, QWebEnginePage* page)
+Bridge::Bridge(Shell& shell, IdleMemoryTrim& memory_trim, QWebEnginePage* page)
     : QObject(page)
     , shell_(shell)
-    , memory_trim_(web_host(shell).memory_trim())
+    , memory_trim_(memory_trim)
     , page_(page)
     , served_(new ServedDocuments(*page)) {
     connect(served_, &ServedDocuments::decided, this, &Bridge::judge_waiting_calls);

@@ -36,7 +36,8 @@ class Bridge : public QObject {
 public:
     static constexpr qsizetype max_args_bytes = 1024 * 1024;
 
-    Bridge(Shell& shell, QWebEnginePage* page);
+    // Every call counts as page traffic for `memory_trim`.
+    Bridge(Shell& shell, IdleMemoryTrim& memory_trim, QWebEnginePage* page);
 
     // The window that shows the page from now on; calls are judged by its label.
     void attach_to(WebWindow& window);

@@ -41,7 +41,7 @@ WebPage::WebPage(WebHost& host, QObject* parent)
     , shell_(host.shell())
     , server_origin_(crm_origin(shell_)) {
     auto* channel = new QWebChannel(this);
-    bridge_ = new Bridge(shell_, this);
+    bridge_ = new Bridge(shell_, host.memory_trim(), this);
     channel->registerObject(QStringLiteral("travalto_bridge"), bridge_);
     QList<ExtensionScript> extensions;
     for (const PageExtension& extension : host.page_extensions()) {

@@ -198,7 +198,7 @@ TEST(BridgeFlood, EveryCallIsAnsweredTheLoopKeepsTurningAndMemoryComesBack) {
     const qint64 heap_before = heap_in_use_kib();
     const qint64 before = resident_kib();
     const qsizetype log_before = log_lines().size();
-    QSignalSpy given_back(&web_host(test::shell()).memory_trim(), &IdleMemoryTrim::given_back);
+    QSignalSpy given_back(&test::web_host().memory_trim(), &IdleMemoryTrim::given_back);
 
     LoopLatency latency;
     QElapsedTimer took;
