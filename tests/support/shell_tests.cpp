@@ -9,6 +9,7 @@
 #include "shell/web_host.h"
 #include "shell/web_window.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 #include "support/run_all_tests.h"
 #include "tray/tray_registry.h"
 
@@ -122,6 +123,12 @@ SpareCallPage& spare_call_page() {
 
 TrayRegistry& tray_registry() {
     return parts->tray_;
+}
+
+ManualClock& use_manual_clock(ShellTestSetup& setup) {
+    auto clock = std::make_shared<ManualClock>();
+    setup.context.clock = clock;
+    return *clock;
 }
 
 } // namespace travalto::test

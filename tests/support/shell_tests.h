@@ -16,6 +16,8 @@ class WebHost;
 
 namespace travalto::test {
 
+class ManualClock;
+
 // What an in-process test program builds before its tests run.
 struct ShellTestSetup {
     AppContext context;
@@ -42,6 +44,9 @@ struct ShellTestSetup {
 // `setup`, runs every test, then ends the application. A failure to build or prepare ends the
 // program with status 2.
 int run_shell_tests(int argc, char** argv, ShellTestSetup setup);
+
+// Puts the shell of `setup` on a manual clock, which the tests move; the setup owns it.
+ManualClock& use_manual_clock(ShellTestSetup& setup);
 
 // The application that run_shell_tests() built, for the tests, and the parts it shares, owned
 // as the program owns its own: made while it is built, freed once its windows are gone.

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "child_status.h"
 
 #include <cstdio>
 #include <io.h>
@@ -39,27 +39,10 @@ int wmain(int argc, wchar_t** argv) {
                    stderr);
         return 2;
     }
-    std::wstring command_line;
-    for (int i = 1; i < argc; ++i) {
-        command_line += (i > 1 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
-    }
     STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
     startup.hStdOutput = nullptr;
     startup.hStdError = nullptr;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(argv[1], command_line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                        nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "cannot start: error %lu\n", GetLastError());
-        return 2;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::printf("exit status 0x%08lX\n", status);
-    return 0;
+    return run_and_print_status(argc, argv, startup, DETACHED_PROCESS);
 }

@@ -530,9 +530,7 @@ TEST(Lifecycle, ACallWindowKeepsTheProgramAliveAfterTheMainWindowCloses) {
 int main(int argc, char** argv) {
     travalto::test::ShellTestSetup setup;
     setup.context = travalto::test::blank_page_context(QStringLiteral("/crm.html"));
-    auto clock = std::make_shared<travalto::test::ManualClock>();
-    travalto::clock = clock.get();
-    setup.context.clock = std::move(clock);
+    travalto::clock = &travalto::test::use_manual_clock(setup);
     setup.commands = travalto::program_commands();
     return travalto::test::run_shell_tests(argc, argv, std::move(setup));
 }

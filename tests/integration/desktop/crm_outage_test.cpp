@@ -252,9 +252,7 @@ int main(int argc, char** argv) {
     return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
         travalto::server = &server;
         travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
-        auto clock = std::make_shared<travalto::test::ManualClock>();
-        travalto::manual_clock = clock.get();
-        setup.context.clock = clock;
+        travalto::manual_clock = &travalto::test::use_manual_clock(setup);
         return travalto::test::run_shell_tests(argc, argv, std::move(setup));
     });
 }

@@ -238,9 +238,7 @@ int main(int argc, char** argv) {
         travalto::crm_server = &server;
         travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(server);
         setup.commands = travalto::program_commands();
-        auto clock = std::make_shared<travalto::test::ManualClock>();
-        travalto::test_clock = clock.get();
-        setup.context.clock = clock;
+        travalto::test_clock = &travalto::test::use_manual_clock(setup);
         return travalto::test::run_shell_tests(argc, argv, std::move(setup));
     });
 }

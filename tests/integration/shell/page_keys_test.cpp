@@ -400,9 +400,7 @@ int main(int argc, char** argv) {
         travalto::test::ShellTestSetup setup = travalto::test::crm_shell_setup(demo);
         setup.context.assets.emplace(QStringLiteral("/find.html"), travalto::find_page);
         setup.context.assets.emplace(QStringLiteral("/counter.html"), travalto::counter_page);
-        auto clock = std::make_shared<travalto::test::ManualClock>();
-        travalto::clock = clock.get();
-        setup.context.clock = clock;
+        travalto::clock = &travalto::test::use_manual_clock(setup);
         setup.commands = travalto::program_commands();
         return travalto::test::run_shell_tests(argc, argv, std::move(setup));
     });

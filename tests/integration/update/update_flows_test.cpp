@@ -1279,11 +1279,8 @@ TEST_F(DownloadAndInstall, DownloadsAgainLaunchesWithSilentFlagAndExitsWithZero)
 int main(int argc, char** argv) {
     return travalto::test::with_crm_server([&](travalto::test::DemoServer& server) {
         travalto::server = &server;
-        auto clock = std::make_shared<travalto::test::ManualClock>();
-        travalto::clock = clock.get();
-
         travalto::test::ShellTestSetup setup;
-        setup.context.clock = clock;
+        travalto::clock = &travalto::test::use_manual_clock(setup);
         setup.context.config = travalto::config_for_origin(server.origin());
         setup.context.config.update_pubkey = travalto::test::DemoServer::public_key_base64();
         std::unique_ptr<travalto::test::ToastRecorder> recorder;
