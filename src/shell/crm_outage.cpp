@@ -73,7 +73,8 @@ void CrmOutage::retry_now() {
 
 QCoro::Task<> CrmOutage::retry_later(std::chrono::milliseconds delay, int round) {
     QPointer<CrmOutage> self(this);
-    const bool slept = co_await shell_.clock().sleep_for(delay);
+    auto sleeping = shell_.clock().sleep_for(delay);
+    const bool slept = co_await sleeping;
     if (slept && self && self->round_ == round && self->active() && !self->network_) {
         self->ask_server();
     }

@@ -50,7 +50,8 @@ QCoro::Task<> WakeCheck::check_page() {
         QStringLiteral("(") + page_script(QStringLiteral("answer")).source + QStringLiteral(")()");
     page->runJavaScript(answer, QWebEngineScript::ApplicationWorld,
                         [answered](const QVariant&) { *answered = true; });
-    const bool slept = co_await shell_.clock().sleep_for(answer_deadline);
+    auto sleeping = shell_.clock().sleep_for(answer_deadline);
+    const bool slept = co_await sleeping;
     if (!slept || !self || *answered || self->window_.page() != page) {
         co_return;
     }
