@@ -12,6 +12,7 @@
 #include "core/plugin.h"
 #include "core/program_log.h"
 #include "logging/log_sink.h"
+#include "logging/standard_streams.h"
 #include "platform/crash_handler.h"
 #include "platform/stack_thread.h"
 #include "update/update_controller.h"
@@ -49,7 +50,9 @@ int run(int& argc, char** argv, AppConfig config) {
     // web profile.
     auto claim = InstanceClaim::take(QString::fromStdString(config.identifier));
     if (!claim) {
-        std::fprintf(stderr, "%s\n", claim.error().c_str());
+        if (has_standard_error()) {
+            std::fprintf(stderr, "%s\n", claim.error().c_str());
+        }
         show_start_refusal(argc, argv, QString::fromUtf8(InstanceClaim::unanswered_message));
         return 1;
     }

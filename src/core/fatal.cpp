@@ -1,5 +1,6 @@
 #include "core/fatal.h"
 
+#include "logging/standard_streams.h"
 #include "platform/process_end.h"
 
 #include <cstdio>
@@ -7,9 +8,11 @@
 namespace travalto {
 
 void fail_fast(std::string_view message) {
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    if (has_standard_error()) {
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
     end_process_now();
 }
 
