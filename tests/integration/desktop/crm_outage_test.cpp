@@ -50,6 +50,8 @@ bool shows_outage_page() {
            page_text(QStringLiteral("document.readyState")) == QLatin1String("complete");
 }
 
+constexpr std::chrono::seconds failed_load_patience(90);
+
 qsizetype logged(const QString& line) {
     return test::LogCapture::lines().count(line);
 }
@@ -74,14 +76,20 @@ protected:
     // No wait left suspended once the program ends.
     void TearDown() override { manual_clock->advance(10min); }
 
-    // The CRM asks for `url` while the server is away: the outage page shows.
+    // The CRM asks for `url` while the server is away: the outage page shows. The engine
+    // commits the failed load's error page in a page process of its own first, which a starved
+    // processor can start more than 20 s late.
     void fail_to_load(const QUrl& url, const QString& error) {
         main_page()->load(url);
-        ASSERT_TRUE(test::wait_until([&] {
-            return logged(QStringLiteral("WARN CRM injoignable (%1) : page hors connexion affichée")
-                              .arg(error)) == 1;
-        })) << test::LogCapture::lines().join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(test::wait_until(shows_outage_page));
+        ASSERT_TRUE(test::wait_until(
+            [&] {
+                return logged(QStringLiteral(
+                                  "WARN CRM injoignable (%1) : page hors connexion affichée")
+                                  .arg(error)) == 1;
+            },
+            failed_load_patience))
+            << test::LogCapture::lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(test::wait_until(shows_outage_page, failed_load_patience));
     }
 
     // Runs out the waits until the try after `delay`, which fails.
