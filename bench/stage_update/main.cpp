@@ -122,6 +122,9 @@ int run_child(const std::string& origin, const std::string& target) {
     };
     const Result<void> staged = QCoro::waitFor(staging());
     const auto elapsed = Clock::now() - start;
+    // The network clients that the staging handed to deleteLater go now, with their TLS state:
+    // no event loop runs after this one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     anon_peak = std::max(anon_peak, status_kb("RssAnon"));
     if (!staged) {
         std::fprintf(stderr, "staging failed: %s\n", staged.error().c_str());
